@@ -1,0 +1,81 @@
+// The registry class: one opened key of the registry at a time, under a root key.
+//
+// Each TRegistry object opens at most one key; the destructor (or CloseKey) closes it. The
+// root is the current user's hive unless RootKey says otherwise. Failures of the store throw
+// ERegistryException; a missing key or value is a false result, not an error.
+#pragma once
+
+#include "classlib/Api.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "classlib/SysUtils.h"
+
+namespace classlib {
+
+using HKEY = std::uintptr_t;
+inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+class CLASSLIB_API ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class CLASSLIB_API TRegistry : public TObject {
+ public:
+  TRegistry();
+  ~TRegistry() override;
+
+  HKEY RootKey() const { return rootKey_; }
+  // Only HKEY_CURRENT_USER has a store on this platform; the others open no key.
+  void SetRootKey(HKEY root);
+  // The path of the opened key, or "" when none is open.
+  const std::string& CurrentPath() const { return currentPath_; }
+
+  // Opens the key at path (relative to the root; a leading "\" is allowed), making the
+  // missing keys when canCreate. False when it does not exist and is not to be made.
+  bool OpenKey(const std::string& key, bool canCreate);
+  bool OpenKeyReadOnly(const std::string& key);
+  bool KeyExists(const std::string& key);
+  bool DeleteKey(const std::string& key);
+  void CloseKey();
+
+  // The operations below act on the opened key; with none open they throw
+  // ERegistryException.
+  bool ValueExists(const std::string& name);
+  // The text of a string value (REG_SZ or REG_EXPAND_SZ); "" when the value is missing.
+  // Throws ERegistryException for a value of another type.
+  std::string ReadString(const std::string& name);
+  void WriteString(const std::string& name, const std::string& value);
+  void WriteExpandString(const std::string& name, const std::string& value);
+  int ReadInteger(const std::string& name);
+  void WriteInteger(const std::string& name, int value);
+  bool DeleteValue(const std::string& name);
+  // The value names of the opened key, in the registry's order.
+  std::vector<std::string> GetValueNames();
+  TRegDataType GetDataType(const std::string& name);
+
+  // Makes several writes all or nothing: changes made between BeginUpdate and CommitUpdate
+  // reach the store together; an exception or a process killed before CommitUpdate leaves
+  // the store as it was. The destructor rolls back an update that was not committed.
+  void BeginUpdate();
+  void CommitUpdate();
+  void RollbackUpdate();
+
+ private:
+  struct Update;
+  HKEY rootKey_ = HKEY_CURRENT_USER;
+  std::optional<std::int64_t> key_;
+  std::string currentPath_;
+  bool readOnly_ = false;
+  Update* update_ = nullptr;
+};
+
+}  // namespace classlib

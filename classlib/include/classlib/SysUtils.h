@@ -1,0 +1,83 @@
+// Text helpers, exceptions and file search of the class library.
+//
+// Texts are 8-bit strings. UpperCase, LowerCase and CompareText change or compare only the
+// ASCII letters and never depend on the locale.
+#pragma once
+
+#include "classlib/Api.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace classlib {
+
+// The class library's base exception; the host's default error reporting shows what().
+class CLASSLIB_API Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// a-z to A-Z; every other character unchanged.
+std::string UpperCase(std::string_view text);
+// A-Z to a-z; every other character unchanged.
+std::string LowerCase(std::string_view text);
+// Compares as unsigned 8-bit codes after mapping a-z to A-Z: below 0, 0 or above 0. The
+// shorter of two texts of which one begins the other is the smaller.
+int CompareText(std::string_view a, std::string_view b);
+// Removes leading and trailing blanks and control characters (codes up to 32).
+std::string Trim(std::string_view text);
+// Replaces every occurrence of pattern, compared without regard to ASCII case.
+std::string ReplaceTextAll(std::string_view text, std::string_view pattern,
+                           std::string_view replacement);
+
+// The path delimiter of file names on this platform ("\" on Windows, "/" on POSIX).
+inline constexpr char PathDelim = '/';
+// The part of a file name after its last path delimiter or ":".
+std::string ExtractFileName(std::string_view path);
+// The extension: from the last "." to the end, when no delimiter or ":" follows that ".".
+std::string ExtractFileExt(std::string_view path);
+
+bool DirectoryExists(const std::string& path);
+bool FileExists(const std::string& path);
+
+// File attribute bits of the file search.
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faSysFile = 0x04;
+inline constexpr int faVolumeID = 0x08;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+// One search in progress and its current entry. FindClose ends the search; the destructor
+// closes it too, so a search is never left open.
+struct CLASSLIB_API TSearchRec {
+  TSearchRec();
+  TSearchRec(const TSearchRec&) = delete;
+  TSearchRec& operator=(const TSearchRec&) = delete;
+  ~TSearchRec();
+
+  std::int64_t Time = 0;  // last modification, seconds since the epoch
+  std::int64_t Size = 0;
+  int Attr = 0;           // fa... bits of the current entry
+  std::string Name;       // the current entry's name, without its folder
+
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+// Starts a search for path, a folder followed by a name mask with the wildcards "*" and "?"
+// ("*.*" matches every name, with or without an extension). Entries with the hidden, system
+// or volume attribute, and directories, are returned only when attr includes that attribute;
+// read-only and archive entries are always returned. Returns 0 with the first match in rec,
+// or a non-zero error code when nothing matches or the folder cannot be searched.
+int FindFirst(const std::string& path, int attr, TSearchRec& rec);
+// The next match: 0, or non-zero at the end.
+int FindNext(TSearchRec& rec);
+// Ends the search; safe to call more than once.
+void FindClose(TSearchRec& rec);
+
+}  // namespace classlib

@@ -1,0 +1,72 @@
+// Files and directories as the class library's file search sees them.
+//
+// Attributes are the Windows attribute bits, mapped from POSIX:
+//   directory  a directory, or a symbolic link to one;
+//   hidden     the name begins with ".";
+//   system     neither a regular file nor a directory: devices, pipes, sockets, dangling links;
+//   read-only  the user may not write it (access(W_OK) fails);
+//   volume     never.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace os {
+
+enum FileAttr : unsigned {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// The path delimiter of this platform's file names.
+inline constexpr char kPathDelim = '/';
+
+// The identity of a file: the same (device, inode) means the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct DirEntry {
+  std::string name;
+  unsigned attributes = 0;  // FileAttr bits
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// Reads one directory's entries, "." and ".." included, in the order the system gives them.
+// Move-only; the destructor closes the directory.
+class DirReader {
+ public:
+  // Empty when the directory cannot be opened (missing, not a directory, no access).
+  static std::optional<DirReader> Open(const std::string& dir);
+  DirReader(DirReader&&) noexcept;
+  DirReader& operator=(DirReader&&) noexcept;
+  DirReader(const DirReader&) = delete;
+  DirReader& operator=(const DirReader&) = delete;
+  ~DirReader();
+
+  // The next entry, or empty at the end.
+  std::optional<DirEntry> Next();
+
+ private:
+  struct State;
+  explicit DirReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// True when path names an existing directory (following symbolic links).
+bool DirectoryExists(const std::string& path);
+// True when path names an existing file that is not a directory.
+bool FileExists(const std::string& path);
+// The identity of the file at path (following symbolic links), or empty.
+std::optional<FileId> IdentityOf(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,107 @@
+// The current user's registry hive, stored in one SQLite database file.
+//
+// Keys form a tree addressed by paths with "\" between the names ("Software\Maker\App");
+// key names and value names compare without regard to ASCII letter case, and keep the case
+// they were created with. Values keep the order in which they were created; replacing a
+// value's data keeps its place. Every operation is atomic: a process killed at any moment
+// leaves either the old or the new state, never a half-written value. Several processes may
+// use one hive at once; a writer waits for another instead of failing.
+//
+// Errors (an unreadable file, a disk that is full) throw os::RegistryError. "Not found" is
+// never an error: it is an empty optional or a false result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+class RegistryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The registry's value types, numbered as the Windows registry numbers them.
+enum class RegType : std::uint32_t {
+  None = 0,
+  Sz = 1,        // REG_SZ: a string
+  ExpandSz = 2,  // REG_EXPAND_SZ: a string with %VARIABLES%
+  Binary = 3,    // REG_BINARY: raw bytes
+  Dword = 4,     // REG_DWORD: a 32-bit little-endian number (4 bytes of data)
+};
+
+// The REG_... name of a type ("REG_SZ"), or "REG_NONE" for an unknown one.
+std::string_view RegTypeName(RegType type);
+
+struct RegValue {
+  std::string name;
+  RegType type = RegType::None;
+  std::string data;  // the value's bytes: strings without a terminating NUL
+};
+
+// An opened key: its identity within one hive. Stays valid while the key exists.
+using RegKeyId = std::int64_t;
+
+class Hive {
+ public:
+  // Opens (creating when missing) the hive file at path, and its parent folders.
+  static std::unique_ptr<Hive> Open(const std::string& path);
+
+  virtual ~Hive() = default;
+
+  // Opens the key at path below the hive's root ("" is the root itself). With create, the
+  // missing keys along the path are made first. Empty when the key does not exist (and
+  // create is false) or the path is malformed (an empty name between two "\").
+  virtual std::optional<RegKeyId> OpenKey(std::string_view path, bool create) = 0;
+  // Deletes the key at path with everything below it; false when it does not exist.
+  virtual bool DeleteKey(std::string_view path) = 0;
+  // The names of a key's direct sub-keys, in creation order.
+  virtual std::vector<std::string> SubKeyNames(RegKeyId key) = 0;
+
+  virtual std::optional<RegValue> GetValue(RegKeyId key, std::string_view name) = 0;
+  // Creates the value or replaces its type and data (its name keeps the case it was created
+  // with). Throws RegistryError when the key no longer exists.
+  virtual void SetValue(RegKeyId key, std::string_view name, RegType type,
+                        std::string_view data) = 0;
+  // False when there was no such value.
+  virtual bool DeleteValue(RegKeyId key, std::string_view name) = 0;
+  // Every value of the key, in creation order.
+  virtual std::vector<RegValue> Values(RegKeyId key) = 0;
+
+  // Groups several changes into one atomic step: either all of them reach the hive or none
+  // does (an exception, or a process killed before Commit, leaves the hive as it was).
+  // Transactions nest; only the outermost commit writes.
+  class Transaction {
+   public:
+    explicit Transaction(Hive& hive);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();  // rolls back unless committed
+    void Commit();
+
+   private:
+    Hive& hive_;
+    bool done_ = false;
+  };
+
+ protected:
+  virtual void Begin() = 0;
+  virtual void CommitChanges() = 0;
+  virtual void Rollback() = 0;
+};
+
+// The hive of the current user that the process works with. The host sets it once at start;
+// until then it is the default hive file (DefaultHivePath()).
+void SetCurrentUserHivePath(const std::string& path);
+std::string CurrentUserHivePath();
+// The process's shared hive object for the current user (opened on first use).
+Hive& CurrentUserHive();
+// $XDG_CONFIG_HOME/qzhost/registry.db, else ~/.config/qzhost/registry.db.
+std::string DefaultHivePath();
+
+}  // namespace os
