@@ -1,0 +1,131 @@
+#include "classlib/Menus.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "classlib/Controls.h"
+
+namespace classlib {
+
+namespace {
+
+TPopupHandler& InstalledPopupHandler() {
+  static TPopupHandler handler;
+  return handler;
+}
+
+// A right mouse-down on a control with a pop-up menu opens the menu at the clicked point, in
+// the control's coordinates, with the control as the menu's PopupComponent.
+void OpenControlPopup(TPopupMenu& menu, TControl& control, int x, int y) {
+  menu.SetPopupComponent(&control);
+  menu.Popup(x, y);
+}
+
+// Installed when the class library is loaded; the controls unit keeps it in a plain pointer
+// that is zero before any constructor of a static object runs.
+[[maybe_unused]] const bool kControlPopupInstalled = (SetPopupMenuHandler(&OpenControlPopup), true);
+
+std::string WithoutAmpersands(const std::string& caption) {
+  std::string plain;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') plain += '&', ++i;
+      continue;
+    }
+    plain += caption[i];
+  }
+  return plain;
+}
+
+}  // namespace
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::~TMenuItem() {
+  if (parent_ != nullptr) parent_->Remove(this);
+  std::vector<TMenuItem*> items;
+  items.swap(items_);
+  for (TMenuItem* item : items) {
+    item->parent_ = nullptr;
+    if (item->Owner() == nullptr) delete item;
+  }
+}
+
+int TMenuItem::MenuIndex() const { return parent_ == nullptr ? -1 : parent_->IndexOf(this); }
+
+TMenuItem* TMenuItem::Items(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EMenuError("Menu index out of range (" + std::to_string(index) + ")");
+  }
+  return items_[static_cast<std::size_t>(index)];
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+  if (item == nullptr) throw EMenuError("Cannot insert a null menu item");
+  for (const TMenuItem* up = this; up != nullptr; up = up->parent_) {
+    if (up == item) throw EMenuError("A menu item cannot be inserted into itself");
+  }
+  // Taking the item out of this very item shifts the positions behind it.
+  int limit = Count() - (item->parent_ == this ? 1 : 0);
+  if (index < 0 || index > limit) {
+    throw EMenuError("Menu index out of range (" + std::to_string(index) + ")");
+  }
+  if (item->parent_ != nullptr) item->parent_->Remove(item);
+  items_.insert(items_.begin() + index, item);
+  item->parent_ = this;
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  item->parent_ = nullptr;
+}
+
+TMenuItem* TMenuItem::Find(const std::string& caption) const {
+  for (TMenuItem* item : items_) {
+    if (CompareText(WithoutAmpersands(item->caption_), WithoutAmpersands(caption)) == 0) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+void TMenuItem::Click() {
+  if (OnClick) OnClick(this);
+}
+
+bool TMenuItem::UserClick() {
+  if (!items_.empty() || IsLine()) return false;
+  for (const TMenuItem* up = this; up != nullptr; up = up->parent_) {
+    if (!up->enabled_ || !up->visible_) return false;
+  }
+  Click();
+  return true;
+}
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::Popup(int x, int y) {
+  popup_x_ = x;
+  popup_y_ = y;
+  if (OnPopup) OnPopup(this);
+  // A copy, so that a handler that replaces itself while it runs stays alive until it returns.
+  TPopupHandler handler = InstalledPopupHandler();
+  if (handler) handler(*this, x, y);
+}
+
+TPopupHandler SetPopupHandler(TPopupHandler handler) {
+  return std::exchange(InstalledPopupHandler(), std::move(handler));
+}
+
+}  // namespace classlib
