@@ -1,0 +1,245 @@
+// The folder-browse dialog on POSIX: a dialog object in place of a shell window, driven by the
+// FolderDialogHandler that the host installs.
+#include "os/ShellFolder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "os/FileSystem.h"
+
+namespace os {
+
+// The block behind an item-id list.
+struct ITEMIDLIST {
+  static constexpr std::uint32_t kMagic = 0x4c444950;  // marks a live block of this file
+  std::uint32_t magic = kMagic;
+  bool file_system = true;
+  std::string text;  // the path, or the display name of an item outside the file system
+};
+
+namespace {
+
+std::size_t live_lists = 0;
+FolderDialogHandler* installed_handler = nullptr;
+// The open dialogs by window handle, so that SetWindowTextA and SendMessageA find them.
+std::map<HWND, FolderDialog*> open_dialogs;
+// Dialog windows get handles of their own, far from the small numbers of other handles.
+HWND next_window = 0x10000;
+
+ItemIdListPtr NewList(bool file_system, std::string text) {
+  auto list = ItemIdListPtr(new ITEMIDLIST);
+  ++live_lists;
+  list->file_system = file_system;
+  list->text = std::move(text);
+  return list;
+}
+
+ItemIdListPtr Clone(LPCITEMIDLIST list) { return NewList(list->file_system, list->text); }
+
+bool SameItem(LPCITEMIDLIST a, LPCITEMIDLIST b) {
+  return a->file_system == b->file_system && a->text == b->text;
+}
+
+// The last name of a path: "b" for "/a/b" and "/a/b/"; "/" for "/".
+std::string DisplayName(LPCITEMIDLIST list) {
+  if (!list->file_system) return list->text;
+  const std::string& path = list->text;
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return path;
+  std::size_t begin = path.rfind('/', end);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return path.substr(begin, end + 1 - begin);
+}
+
+FolderDialog* FindDialog(HWND wnd) {
+  auto it = open_dialogs.find(wnd);
+  return it == open_dialogs.end() ? nullptr : it->second;
+}
+
+// Copies text with its NUL into a MAX_PATH buffer, cut to fit.
+void CopyToBuffer(const std::string& text, char* buffer) {
+  std::size_t length = std::min(text.size(), MAX_PATH - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+}  // namespace
+
+// Opens and closes one dialog: registers its window while it is open, so that messages reach
+// it, and unregisters it on every path out of SHBrowseForFolderA.
+class FolderDialogWindow {
+ public:
+  explicit FolderDialogWindow(const BROWSEINFOA& info) : dialog_(next_window, info) {
+    next_window += 0x10;
+    open_dialogs[dialog_.window()] = &dialog_;
+  }
+  FolderDialogWindow(const FolderDialogWindow&) = delete;
+  FolderDialogWindow& operator=(const FolderDialogWindow&) = delete;
+  ~FolderDialogWindow() { open_dialogs.erase(dialog_.window()); }
+
+  FolderDialog& dialog() { return dialog_; }
+  void Notify(unsigned msg, std::intptr_t lParam) { Notify(dialog_, msg, lParam); }
+  static void Notify(FolderDialog& dialog, unsigned msg, std::intptr_t lParam) {
+    if (dialog.callback_ != nullptr) dialog.callback_(dialog.window_, msg, lParam, dialog.data_);
+  }
+  static void SetCaption(FolderDialog& dialog, const char* text) {
+    dialog.caption_ = text == nullptr ? "" : text;
+  }
+  static void AddStatusText(FolderDialog& dialog, const char* text) {
+    dialog.status_texts_.emplace_back(text == nullptr ? "" : text);
+  }
+  static void SetSelection(FolderDialog& dialog, ItemIdListPtr item) {
+    dialog.SetSelection(std::move(item));
+  }
+  // Ends the dialog: the chosen item, or null when it was not closed with OK.
+  LPITEMIDLIST Finish(BROWSEINFOA& info) {
+    if (dialog_.state_ == FolderDialog::State::kOpen)
+      dialog_.state_ = FolderDialog::State::kCancelled;
+    if (dialog_.state_ != FolderDialog::State::kOk) return nullptr;
+    if (info.pszDisplayName != nullptr)
+      CopyToBuffer(DisplayName(dialog_.selection_.get()), info.pszDisplayName);
+    info.iImage = 0;
+    return Clone(dialog_.selection_.get()).release();
+  }
+
+ private:
+  FolderDialog dialog_;
+};
+
+FolderDialog::FolderDialog(HWND window, const BROWSEINFOA& info)
+    : window_(window),
+      owner_(info.hwndOwner),
+      title_(info.lpszTitle == nullptr ? "" : info.lpszTitle),
+      flags_(info.ulFlags),
+      root_(info.pidlRoot == nullptr ? "" : info.pidlRoot->text),
+      callback_(info.lpfn),
+      data_(info.lParam) {}
+
+FolderDialog::~FolderDialog() = default;
+
+std::optional<std::string> FolderDialog::SelectedPath() const {
+  if (selection_ == nullptr || !selection_->file_system) return std::nullopt;
+  return selection_->text;
+}
+
+std::string FolderDialog::SelectedName() const {
+  return selection_ == nullptr ? "" : DisplayName(selection_.get());
+}
+
+std::string FolderDialog::status_text() const {
+  return status_texts_.empty() ? "" : status_texts_.back();
+}
+
+std::optional<std::string> FolderDialog::Select(const std::string& path) {
+  if (state_ != State::kOpen) return "the folder dialog is closed";
+  if (path.empty()) return "no folder given";
+  SetSelection(NewList(true, path));
+  return std::nullopt;
+}
+
+std::optional<std::string> FolderDialog::SelectItem(LPCITEMIDLIST item) {
+  if (state_ != State::kOpen) return "the folder dialog is closed";
+  if (item == nullptr) return "no folder given";
+  SetSelection(Clone(item));
+  return std::nullopt;
+}
+
+void FolderDialog::SetSelection(ItemIdListPtr item) {
+  if (selection_ != nullptr && SameItem(selection_.get(), item.get())) return;
+  selection_ = std::move(item);
+  // The callback gets its own copy: if it changes the selection again, the list it was handed
+  // stays valid until it returns.
+  ItemIdListPtr notified = Clone(selection_.get());
+  FolderDialogWindow::Notify(*this, BFFM_SELCHANGED,
+                             reinterpret_cast<std::intptr_t>(notified.get()));
+}
+
+std::optional<std::string> FolderDialog::Ok() {
+  if (state_ != State::kOpen) return "the folder dialog is closed";
+  if (selection_ == nullptr) return "no folder is selected";
+  if ((flags_ & BIF_RETURNONLYFSDIRS) != 0) {
+    if (!selection_->file_system) return "\"" + selection_->text + "\" is not a file-system folder";
+    if (!DirectoryExists(selection_->text))
+      return "\"" + selection_->text + "\" is not an existing directory";
+  }
+  state_ = State::kOk;
+  return std::nullopt;
+}
+
+std::optional<std::string> FolderDialog::Cancel() {
+  if (state_ != State::kOpen) return "the folder dialog is closed";
+  state_ = State::kCancelled;
+  return std::nullopt;
+}
+
+LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
+  if (bi == nullptr) return nullptr;
+  FolderDialogWindow window(*bi);
+  window.Notify(BFFM_INITIALIZED, 0);
+  if (installed_handler != nullptr) installed_handler->RunFolderDialog(window.dialog());
+  return window.Finish(*bi);
+}
+
+bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path) {
+  if (path == nullptr) return false;
+  path[0] = '\0';
+  if (pidl == nullptr || !pidl->file_system || pidl->text.size() >= MAX_PATH) return false;
+  CopyToBuffer(pidl->text, path);
+  return true;
+}
+
+void CoTaskMemFree(void* block) {
+  if (block == nullptr) return;
+  auto* list = static_cast<ITEMIDLIST*>(block);
+  if (list->magic != ITEMIDLIST::kMagic) {
+    // Freeing memory this file did not hand out would corrupt the heap: stop at once.
+    std::fputs("CoTaskMemFree: not an item-id list of the shell\n", stderr);
+    std::abort();
+  }
+  list->magic = 0;
+  delete list;
+  --live_lists;
+}
+
+bool SetWindowTextA(HWND wnd, const char* text) {
+  FolderDialog* dialog = FindDialog(wnd);
+  if (dialog == nullptr) return false;
+  FolderDialogWindow::SetCaption(*dialog, text);
+  return true;
+}
+
+std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  FolderDialog* dialog = FindDialog(wnd);
+  if (dialog == nullptr) return 0;
+  if (msg == BFFM_SETSTATUSTEXTA) {
+    FolderDialogWindow::AddStatusText(*dialog, reinterpret_cast<const char*>(lParam));
+  } else if (msg == BFFM_SETSELECTIONA && lParam != 0) {
+    // wParam tells what lParam is: a path (non-zero) or an item-id list (0).
+    ItemIdListPtr item(wParam != 0 ? ILCreateFromPathA(reinterpret_cast<const char*>(lParam))
+                                   : Clone(reinterpret_cast<LPCITEMIDLIST>(lParam)).release());
+    if (item != nullptr) FolderDialogWindow::SetSelection(*dialog, std::move(item));
+  }
+  return 0;
+}
+
+LPITEMIDLIST ILCreateFromPathA(const char* path) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  return NewList(true, path).release();
+}
+
+LPITEMIDLIST ILCreateNonFileSystemItemA(const char* displayName) {
+  if (displayName == nullptr || *displayName == '\0') return nullptr;
+  return NewList(false, displayName).release();
+}
+
+std::size_t LiveItemIdListCount() { return live_lists; }
+
+void SetFolderDialogHandler(FolderDialogHandler* handler) { installed_handler = handler; }
+FolderDialogHandler* GetFolderDialogHandler() { return installed_handler; }
+
+}  // namespace os
