@@ -5,7 +5,10 @@
 //   hidden     the name begins with ".";
 //   system     neither a regular file nor a directory: devices, pipes, sockets, dangling links;
 //   read-only  the user may not write it (access(W_OK) fails);
-//   volume     never.
+//   volume     never;
+//   archive    a regular file, or a symbolic link to one.
+// "." and ".." are directories only: never hidden, so that a search that leaves out hidden
+// entries still sees them.
 #pragma once
 
 #include <cstdint>
@@ -45,15 +48,17 @@ struct DirEntry {
 // Move-only; the destructor closes the directory.
 class DirReader {
  public:
-  // Empty when the directory cannot be opened (missing, not a directory, no access).
-  static std::optional<DirReader> Open(const std::string& dir);
+  // Empty when the directory cannot be opened (missing, not a directory, no access); then
+  // *error, when given, receives the system's error number (ENOENT, ENOTDIR, EACCES, ...).
+  static std::optional<DirReader> Open(const std::string& dir, int* error = nullptr);
   DirReader(DirReader&&) noexcept;
   DirReader& operator=(DirReader&&) noexcept;
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;
   ~DirReader();
 
-  // The next entry, or empty at the end.
+  // The next entry, or empty at the end. An entry that disappears between being listed and
+  // being examined is passed over.
   std::optional<DirEntry> Next();
 
  private:

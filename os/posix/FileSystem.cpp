@@ -1,0 +1,121 @@
+// POSIX directory reading and file tests, with the Windows attribute mapping of FileSystem.h.
+#include "os/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace os {
+
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The attribute bits of a file of the given (already resolved) status.
+unsigned TypeAttributes(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+  if (S_ISREG(st.st_mode)) return kAttrArchive;
+  return kAttrSystem;
+}
+
+}  // namespace
+
+struct DirReader::State {
+  DIR* dir = nullptr;
+  int fd = -1;  // dirfd(dir), owned by dir
+
+  ~State() {
+    // closedir is not retried: the stream is released even when it reports an error.
+    if (dir != nullptr) closedir(dir);
+  }
+};
+
+DirReader::DirReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+DirReader::DirReader(DirReader&&) noexcept = default;
+DirReader& DirReader::operator=(DirReader&&) noexcept = default;
+DirReader::~DirReader() = default;
+
+std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
+  if (dir.empty()) {
+    if (error != nullptr) *error = ENOENT;
+    return std::nullopt;
+  }
+  DIR* handle = opendir(dir.c_str());
+  if (handle == nullptr) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
+  auto state = std::make_unique<State>();
+  state->dir = handle;
+  state->fd = dirfd(handle);
+  return DirReader(std::move(state));
+}
+
+std::optional<DirEntry> DirReader::Next() {
+  if (!state_) return std::nullopt;
+  for (;;) {
+    errno = 0;
+    const dirent* raw = readdir(state_->dir);
+    if (raw == nullptr) return std::nullopt;  // the end, or a read error: no more entries
+    const char* name = raw->d_name;
+
+    // One lstat per entry; a second stat only for symbolic links, to see what they point at.
+    struct stat st {};
+    if (fstatat(state_->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+    unsigned attributes = 0;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (fstatat(state_->fd, name, &target, 0) == 0) {
+        st = target;
+        attributes = TypeAttributes(st);
+      } else {
+        attributes = kAttrSystem;  // a dangling link
+      }
+    } else {
+      attributes = TypeAttributes(st);
+    }
+
+    if (IsDotOrDotDot(name)) {
+      attributes = kAttrDirectory;
+    } else if (name[0] == '.') {
+      attributes |= kAttrHidden;
+    }
+    // Only a refusal counts as read-only; a dangling link has nothing to refuse.
+    if (faccessat(state_->fd, name, W_OK, 0) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      attributes |= kAttrReadOnly;
+    }
+
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = attributes;
+    entry.size = (attributes & kAttrDirectory) != 0 ? 0 : static_cast<std::int64_t>(st.st_size);
+    entry.modified = static_cast<std::int64_t>(st.st_mtime);
+    return entry;
+  }
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<FileId> IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace os

@@ -1,0 +1,81 @@
+#include "os/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int LocalFunction() { return 1; }
+
+TEST(DynamicLibrary, LoadsALibraryAndFindsOnlyItsExports) {
+  std::string error = "stale";
+  auto library = os::DynamicLibrary::Load(QZ_OS_TESTLIB, error);
+  ASSERT_TRUE(library.has_value()) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(library->path(), QZ_OS_TESTLIB);
+
+  auto* answer = reinterpret_cast<int (*)()>(library->Symbol("qz_testlib_answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(library->Symbol("qz_testlib_hidden"), nullptr);  // built with hidden visibility
+  EXPECT_EQ(library->Symbol("no_such_symbol"), nullptr);
+  EXPECT_EQ(library->Symbol(""), nullptr);
+
+  // Moving keeps the one handle alive in the new owner.
+  os::DynamicLibrary moved = std::move(*library);
+  library.reset();
+  EXPECT_EQ(moved.Symbol("qz_testlib_answer"), reinterpret_cast<void*>(answer));
+}
+
+TEST(DynamicLibrary, FailuresGiveTheSystemsReason) {
+  const fs::path not_a_library =
+      fs::temp_directory_path() / ("qz-notlib-" + std::to_string(getpid()));
+  std::ofstream(not_a_library) << "plain text, not a shared library";
+  const std::string missing = "/nonexistent/qz/libmissing.so";
+
+  const struct {
+    std::string path;
+    std::string expected_in_error;
+  } cases[] = {
+      {missing, missing},
+      {not_a_library.string(), not_a_library.string()},
+      {"", "empty"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(os::DynamicLibrary::Load(c.path, error).has_value()) << c.path;
+    EXPECT_NE(error.find(c.expected_in_error), std::string::npos) << error;
+  }
+  fs::remove(not_a_library);
+}
+
+TEST(ModuleHandle, NamesTheModuleThatHoldsAnAddress) {
+  std::string error;
+  auto library = os::DynamicLibrary::Load(QZ_OS_TESTLIB, error);
+  ASSERT_TRUE(library.has_value()) << error;
+
+  const os::ModuleHandle own = os::ModuleHandleOf(reinterpret_cast<const void*>(&LocalFunction));
+  const os::ModuleHandle loaded = os::ModuleHandleOf(library->Symbol("qz_testlib_answer"));
+  ASSERT_NE(own, 0u);
+  ASSERT_NE(loaded, 0u);
+  EXPECT_NE(own, loaded);
+  static const int own_data = 0;
+  EXPECT_EQ(os::ModuleHandleOf(&own_data), own);
+
+  EXPECT_EQ(fs::canonical(os::ModuleFileName(loaded)), fs::canonical(QZ_OS_TESTLIB));
+  EXPECT_EQ(fs::canonical(os::ModuleFileName(own)), fs::canonical("/proc/self/exe"));
+
+  int on_the_stack = 0;
+  EXPECT_EQ(os::ModuleHandleOf(&on_the_stack), 0u);
+  EXPECT_EQ(os::ModuleHandleOf(nullptr), 0u);
+  EXPECT_EQ(os::ModuleFileName(0), "");
+  EXPECT_EQ(os::ModuleFileName(own + 1), "");  // not the start of any module
+}
+
+}  // namespace
