@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "classlib/Controls.h"
-
 namespace classlib {
 
 namespace {
@@ -13,17 +11,6 @@ TPopupHandler& InstalledPopupHandler() {
   static TPopupHandler handler;
   return handler;
 }
-
-// A right mouse-down on a control with a pop-up menu opens the menu at the clicked point, in
-// the control's coordinates, with the control as the menu's PopupComponent.
-void OpenControlPopup(TPopupMenu& menu, TControl& control, int x, int y) {
-  menu.SetPopupComponent(&control);
-  menu.Popup(x, y);
-}
-
-// Installed when the class library is loaded; the controls unit keeps it in a plain pointer
-// that is zero before any constructor of a static object runs.
-[[maybe_unused]] const bool kControlPopupInstalled = (SetPopupMenuHandler(&OpenControlPopup), true);
 
 std::string WithoutAmpersands(const std::string& caption) {
   std::string plain;

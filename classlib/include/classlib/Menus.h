@@ -9,10 +9,9 @@
 // A TPopupMenu holds a root item whose sub-items are the menu's commands. Popup hands the menu
 // to the pop-up handler that the host installs (SetPopupHandler); the host shows it, lets its
 // user choose an item and calls that item's UserClick. Without a handler a pop-up menu opens
-// nowhere. A control with a PopupMenu opens it on the user's right mouse-down: this unit
-// installs the controls' pop-up seam (SetPopupMenuHandler of Controls.h), which makes the
-// control the menu's PopupComponent and calls Popup with the point in the control's
-// coordinates.
+// nowhere. A control with a PopupMenu opens it on the user's right mouse-down
+// (TControl::DoContextPopup): the control becomes the menu's PopupComponent and Popup gets the
+// point in the control's coordinates.
 #pragma once
 
 #include "classlib/Api.h"
