@@ -47,6 +47,9 @@ class CLASSLIB_API TComponent : public TObject {
   // The class name, as the class library reports it ("TForm", "TImage").
   virtual std::string ClassName() const { return "TComponent"; }
 
+  // Destroys every owned component now, last added first (the destructor does the same).
+  void DestroyComponents();
+
  private:
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);

@@ -4,6 +4,14 @@
 // only mirrors it (NativeView). User actions come in through the User... dispatch functions,
 // which drop them while the control (or a parent) is disabled or hidden; code that changes a
 // control calls the setters, which raise change events only when the value really changes.
+//
+// Ownership and parenthood are separate: the owner (TComponent) destroys a control, the parent
+// only lists it. A parent borrows its child controls; destroying a parent destroys none of them
+// (their owner does) but takes them off it, so no child keeps a pointer to a destroyed parent.
+// A control borrows its PopupMenu and its NativeView.
+//
+// Focus: the focused control of a form is that form's ActiveControl. A control that is hidden,
+// disabled, taken off its form or destroyed gives the focus up (the form then has none).
 #pragma once
 
 #include "classlib/Api.h"
@@ -20,14 +28,21 @@ inline constexpr int crDefault = 0;
 inline constexpr int crHourGlass = -11;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TShiftStateBit : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
-                                 ssMiddle = 32, ssDouble = 64 };
+enum TShiftStateBit : unsigned {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
 using TShiftState = unsigned;
 using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 
 class TWinControl;
-class TPopupMenu;
+class TPopupMenu;  // classlib/Menus.h
 
 // What a native window behind a control implements; none on a headless platform.
 class CLASSLIB_API NativeView {
@@ -84,18 +99,27 @@ class CLASSLIB_API TControl : public TComponent {
 
   // User input. Each does nothing and returns false while the control is not Usable().
   virtual bool UserClick();
-  // A mouse button pressed over the control: raises OnMouseDown; a right button with a
-  // pop-up menu attached opens that menu (see TPopupMenu::Popup).
+  // A mouse button pressed over the control: raises OnMouseDown; then a right button opens
+  // the control's pop-up menu, if one is attached (DoContextPopup).
   virtual bool UserMouseDown(TMouseButton button, TShiftState shift, int x, int y);
 
+  // The native window mirroring this control, or null. Not owned.
   NativeView* Native() const { return native_; }
   void SetNative(NativeView* view) { native_ = view; }
 
  protected:
   // Tells a native window, if any, that the state changed.
   void Changed();
+  // The user asked for the control's context menu at x, y (in the control's coordinates):
+  // makes this control the PopupMenu()'s PopupComponent and opens it there (TPopupMenu::Popup).
+  // Returns whether there was a menu to open.
+  virtual bool DoContextPopup(int x, int y);
 
  private:
+  friend class TWinControl;  // unlinks its children when it is destroyed
+  // Clears the form's ActiveControl when it is this control or lies inside it.
+  void ReleaseFocus();
+
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
@@ -124,7 +148,8 @@ class CLASSLIB_API TWinControl : public TControl {
 
   // Usable and on a form: it may take the focus.
   virtual bool CanFocus() const;
-  // Gives this control the focus of its form. Throws EInvalidOperation when it cannot.
+  // Gives this control the focus of its form (becomes its ActiveControl); on a form itself,
+  // makes the form Screen's active form. Throws EInvalidOperation when it cannot take it.
   void SetFocus();
   bool Focused() const;
 

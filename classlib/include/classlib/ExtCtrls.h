@@ -8,7 +8,9 @@
 
 namespace classlib {
 
-// Shows a picture. With AutoSize the image takes the picture's size whenever either changes.
+// Shows a picture. With AutoSize the image takes the picture's size when the picture changes
+// and when AutoSize is switched on; an empty picture leaves the size alone. The image owns its
+// picture and listens to the picture's OnChange.
 class CLASSLIB_API TImage : public TControl {
  public:
   explicit TImage(TComponent* owner);
@@ -19,9 +21,10 @@ class CLASSLIB_API TImage : public TControl {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
   bool Transparent() const { return transparent_; }
-  void SetTransparent(bool transparent) { transparent_ = transparent; }
+  void SetTransparent(bool transparent);
+  // Stretch draws the picture scaled to the image's bounds.
   bool Stretch() const { return stretch_; }
-  void SetStretch(bool stretch) { stretch_ = stretch; }
+  void SetStretch(bool stretch);
 
  private:
   void PictureChanged();

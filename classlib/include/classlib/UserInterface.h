@@ -2,8 +2,8 @@
 //
 // The class library never talks to a user itself. Message boxes, modal forms and cursor
 // changes go to the UserInterface that the host installs; without one, a headless default
-// answers message boxes with their first button, closes modal forms with mrCancel and keeps
-// quiet.
+// answers message boxes with their first button (Help aside; mrCancel when there is none),
+// closes modal forms with mrCancel and keeps quiet.
 #pragma once
 
 #include "classlib/Api.h"
@@ -39,7 +39,7 @@ class CLASSLIB_API UserInterface {
 };
 
 // Installs the host's user interface (null restores the headless default). Not owned.
-void SetUserInterface(UserInterface* ui);
-UserInterface& GetUserInterface();
+CLASSLIB_API void SetUserInterface(UserInterface* ui);
+CLASSLIB_API UserInterface& GetUserInterface();
 
 }  // namespace classlib
