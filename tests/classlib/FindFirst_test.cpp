@@ -1,0 +1,167 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "classlib/SysUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace classlib;
+using Names = std::set<std::string>;
+
+// A folder with one entry of every kind that the search treats differently.
+class FindFirstTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qz-find-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    Write("Unit1.pas", "unit Unit1;");
+    Write("noext");
+    Write("Readme.TXT");
+    Write("readonly.pas");
+    fs::permissions(Path("readonly.pas"), fs::perms::owner_read | fs::perms::group_read);
+    Write(".hidden.pas");
+    fs::create_directory(Path("sub"));
+    fs::create_directory(Path(".hiddendir"));
+    fs::create_directory(Path("old.pas"));
+    fs::create_directory_symlink(Path("sub"), Path("linkdir"));
+    ASSERT_EQ(mkfifo(Path("pipe.pas").c_str(), 0644), 0);
+    fs::create_symlink(Path("gone"), Path("dangling.pas"));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  void Write(const std::string& name, const std::string& content = "x") const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+  // Every name that a search of mask in the folder returns, checking that the search ends
+  // with a non-zero code.
+  Names Search(const std::string& mask, int attr) const {
+    Names names;
+    TSearchRec rec;
+    int result = FindFirst(Path(mask), attr, rec);
+    while (result == 0) {
+      EXPECT_TRUE(names.insert(rec.Name).second) << "returned twice: " << rec.Name;
+      result = FindNext(rec);
+    }
+    EXPECT_NE(result, 0);
+    FindClose(rec);
+    return names;
+  }
+
+  std::string root_;
+};
+
+TEST_F(FindFirstTest, AttributeMaskExcludesHiddenSystemAndUnaskedDirectories) {
+  const Names files = {"Unit1.pas", "noext", "Readme.TXT", "readonly.pas"};
+  Names with_dirs = files;
+  with_dirs.insert({".", "..", "sub", "old.pas", "linkdir"});
+  Names everything = with_dirs;
+  everything.insert({".hidden.pas", ".hiddendir", "pipe.pas", "dangling.pas"});
+
+  EXPECT_EQ(Search("*.*", faReadOnly | faDirectory), with_dirs);  // the directory menu's 17
+  EXPECT_EQ(Search("*.*", faDirectory), with_dirs);               // read-only changes nothing
+  EXPECT_EQ(Search("*.*", 0), files);
+  EXPECT_EQ(Search("*.*", faAnyFile), everything);
+
+  Names hidden_too = with_dirs;
+  hidden_too.insert({".hidden.pas", ".hiddendir"});
+  EXPECT_EQ(Search("*.*", faDirectory | faHidden), hidden_too);
+  Names system_too = files;
+  system_too.insert({"pipe.pas", "dangling.pas"});
+  EXPECT_EQ(Search("*.*", faSysFile), system_too);
+}
+
+TEST_F(FindFirstTest, MasksMatchWithoutRegardToCase) {
+  const struct {
+    const char* mask;
+    int attr;
+    Names names;
+  } cases[] = {
+      {"*.pas", 0, {"Unit1.pas", "readonly.pas"}},
+      {"*.PAS", 0, {"Unit1.pas", "readonly.pas"}},
+      {"*.pas", faDirectory, {"Unit1.pas", "readonly.pas", "old.pas"}},
+      {"unit?.pas", 0, {"Unit1.pas"}},
+      {"u*", 0, {"Unit1.pas"}},
+      {"*", 0, {"Unit1.pas", "noext", "Readme.TXT", "readonly.pas"}},
+      {"noext.*", 0, {"noext"}},  // ".*" also matches no extension at all
+      {"*.txt", 0, {"Readme.TXT"}},
+      {"*e*e*", 0, {"Readme.TXT"}},
+      {"?????", 0, {"noext"}},
+      {"*.p", 0, {}},
+      {"", 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Search(c.mask, c.attr), c.names) << c.mask;
+}
+
+TEST_F(FindFirstTest, FillsTheRecordOfEachMatch) {
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(Path("unit1.PAS"), 0, rec), 0);
+  EXPECT_EQ(rec.Name, "Unit1.pas");
+  EXPECT_EQ(rec.Size, 11);
+  EXPECT_EQ(rec.Attr & ~faReadOnly, faArchive);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("Unit1.pas").c_str(), &st), 0);
+  EXPECT_EQ(rec.Time, static_cast<std::int64_t>(st.st_mtime));
+
+  ASSERT_EQ(FindFirst(Path("old.pas"), faDirectory, rec), 0);  // restarts the search
+  EXPECT_EQ(rec.Attr & faDirectory, faDirectory);
+  EXPECT_EQ(rec.Size, 0);
+  EXPECT_NE(FindNext(rec), 0);
+  EXPECT_NE(FindNext(rec), 0);  // stays at the end
+  FindClose(rec);
+  FindClose(rec);
+  EXPECT_NE(FindNext(rec), 0);
+}
+
+TEST_F(FindFirstTest, FolderThatCannotBeSearched) {
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {
+      {Path("missing/*.*"), ENOENT},
+      {Path("noext/*.*"), ENOTDIR},
+      {Path("*.none"), ENOENT},  // a folder without a match
+  };
+  for (const auto& c : cases) {
+    TSearchRec rec;
+    EXPECT_EQ(FindFirst(c.path, faAnyFile, rec), c.code) << c.path;
+    EXPECT_NE(FindNext(rec), 0) << c.path;
+  }
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+TEST_F(FindFirstTest, AnUnfinishedSearchIsClosedByItsRecord) {
+  const int before = OpenDescriptors();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/fd to count descriptors";
+  {
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(Path("*.*"), faAnyFile, rec), 0);
+    ASSERT_EQ(FindFirst(Path("*.*"), faAnyFile, rec), 0);  // the first search is closed
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace

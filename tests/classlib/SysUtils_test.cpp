@@ -1,0 +1,235 @@
+#include "classlib/SysUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "classlib/Classes.h"
+
+namespace {
+
+using classlib::CompareText;
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+TEST(CompareText, OrdersAsUnsignedUpperCaseCodes) {
+  const struct {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"myunit", "my_unit", -1},  // "U" (0x55) before "_" (0x5F)
+      {"unit1", "unita", -1},     // digits before letters
+      {"main", "main2", -1},      // a beginning is smaller
+      {"", "a", -1},
+      {"", "", 0},
+      {"Alpha", "aLPHA", 0},
+      {"beta", "Gamma", -1},
+      // Every letter, lower case too, before the six codes between "Z" and "a".
+      {"zeta", "_", -1},
+      {"Z", "[", -1},
+      {"a", "`", -1},
+      {"x", "\xE9", -1},     // high codes are unsigned, after ASCII
+      {"\xC9", "\xE9", -1},  // and not case-mapped: they stay different
+      {"x.dpk", "X.dpk", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sign(CompareText(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(Sign(CompareText(c.b, c.a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
+  }
+}
+
+TEST(CaseMapping, ChangesOnlyAsciiLetters) {
+  const struct {
+    std::string text;
+    std::string upper;
+    std::string lower;
+  } cases[] = {
+      {"MyUnit.Pas", "MYUNIT.PAS", "myunit.pas"},
+      {"-qznosplash", "-QZNOSPLASH", "-qznosplash"},
+      {"a_z@[`{1", "A_Z@[`{1", "a_z@[`{1"},
+      {"\xE9t\xC9", "\xE9T\xC9", "\xE9t\xC9"},  // 8-bit letters unchanged either way
+      {std::string("a\0b", 3), std::string("A\0B", 3), std::string("a\0b", 3)},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classlib::UpperCase(c.text), c.upper) << c.text;
+    EXPECT_EQ(classlib::LowerCase(c.text), c.lower) << c.text;
+  }
+}
+
+TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
+  const struct {
+    std::string text;
+    std::string trimmed;
+  } cases[] = {
+      {"  name  ", "name"},
+      {"\t\r\n name \x01", "name"},
+      {"in  side", "in  side"},
+      {"   ", ""},
+      {"", ""},
+      {"\xA0x\xA0", "\xA0x\xA0"},  // code 160 is above 32: kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(classlib::Trim(c.text), c.trimmed) << c.text;
+}
+
+TEST(ReplaceTextAll, ReplacesEveryMatchIgnoringCase) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    const char* replacement;
+    const char* result;
+  } cases[] = {
+      {"a.PAS b.pas", ".pas", "", "a b"},
+      {"aaa", "a", "aa", "aaaaaa"},  // replacements are not searched again
+      {"abab", "ABA", "x", "xb"},    // matches do not overlap
+      {"text", "", "x", "text"},     // an empty pattern matches nothing
+      {"text", "longer pattern", "x", "text"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classlib::ReplaceTextAll(c.text, c.pattern, c.replacement), c.result) << c.text;
+  }
+}
+
+TEST(FileNameParts, NameAndExtension) {
+  const struct {
+    const char* path;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"/src/demo/Unit1.pas", "Unit1.pas", ".pas"},
+      {"My.Unit.pas", "My.Unit.pas", ".pas"},
+      {"/src/old.pas/readme", "readme", ""},  // the dot is in a folder's name
+      {"c:name", "name", ""},
+      {"a.b:c", "c", ""},
+      {".pas", ".pas", ".pas"},
+      {"noext", "noext", ""},
+      {"/trailing/", "", ""},
+      {"dot.", "dot.", "."},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classlib::ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(classlib::ExtractFileExt(c.path), c.ext) << c.path;
+  }
+}
+
+namespace fs = std::filesystem;
+
+class SaveToFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qz-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::string root_;
+};
+
+TEST_F(SaveToFileTest, WritesEveryLineWithCrLfAsRawBytes) {
+  classlib::TStringList list;
+  EXPECT_EQ(list.Add("File,FileMenu,0"), 0);
+  EXPECT_EQ(list.Add(""), 1);
+  EXPECT_EQ(list.Add("   &Open\xE9,FileOpenItem,-1"), 2);
+  list.SaveToFile(Path("menuitems.txt"));
+  EXPECT_EQ(Read(Path("menuitems.txt")), "File,FileMenu,0\r\n\r\n   &Open\xE9,FileOpenItem,-1\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"menuitems.txt"});  // no temporary file left
+
+  classlib::TStringList empty;
+  empty.SaveToFile(Path("empty.txt"));
+  EXPECT_TRUE(fs::exists(Path("empty.txt")));
+  EXPECT_EQ(Read(Path("empty.txt")), "");
+}
+
+TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
+  std::ofstream(Path("list.txt"), std::ios::binary) << "a much longer old content\r\n";
+  fs::permissions(Path("list.txt"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  classlib::TStringList list;
+  list.Add("new");
+  list.SaveToFile(Path("list.txt"));
+  EXPECT_EQ(Read(Path("list.txt")), "new\r\n");
+  EXPECT_EQ(fs::status(Path("list.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
+  fs::create_directory(Path("folder"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {Path("missing/list.txt"), "No such file or directory"},
+      {Path("folder"), "Is a directory"},
+  };
+  classlib::TStringList list;
+  list.Add("line");
+  for (const auto& c : cases) {
+    try {
+      list.SaveToFile(c.path);
+      ADD_FAILURE() << "saved to " << c.path;
+    } catch (const classlib::EFileError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("\"" + c.path + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(Path("folder")));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+TEST_F(SaveToFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string target = Path("list.txt");
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  // A child process limited to 16-byte files: writing the long list fails half-way.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
+    classlib::TStringList list;
+    for (int i = 0; i < 10; ++i) list.Add("a line longer than the limit");
+    try {
+      list.SaveToFile(target);
+    } catch (const classlib::EFileError& e) {
+      _exit(std::string(e.what()).find("File too large") != std::string::npos ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the file size";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: the error lacks the reason";
+  EXPECT_EQ(Read(target), "old\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"list.txt"});
+}
+
+}  // namespace
