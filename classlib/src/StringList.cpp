@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -60,8 +61,9 @@ class TemporaryName {
   std::string path_;
 };
 
-// A new, exclusively created file in the target's folder; throws when none can be made.
-int CreateSibling(const std::string& target, std::string& name) {
+// A new, exclusively created file in the target's folder; throws, naming the file as the
+// caller gave it, when none can be made.
+int CreateSibling(const std::string& target, const std::string& shown, std::string& name) {
   static std::atomic<unsigned> counter{0};
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -72,9 +74,9 @@ int CreateSibling(const std::string& target, std::string& name) {
     // 0666 less the umask, as any newly created file gets.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST) throw EFileError(ErrorText("Cannot create file", target, errno));
+    if (errno != EEXIST) throw EFileError(ErrorText("Cannot create file", shown, errno));
   }
-  throw EFileError(ErrorText("Cannot create file", target, EEXIST));
+  throw EFileError(ErrorText("Cannot create file", shown, EEXIST));
 }
 
 }  // namespace
@@ -84,12 +86,19 @@ int TStringList::Add(const std::string& line) {
   return static_cast<int>(lines_.size()) - 1;
 }
 
-void TStringList::SaveToFile(const std::string& path) const {
-  if (path.empty()) throw EFileError(ErrorText("Cannot create file", path, ENOENT));
+void TStringList::SaveToFile(const std::string& given_path) const {
+  if (given_path.empty()) throw EFileError(ErrorText("Cannot create file", given_path, ENOENT));
+  // Through a symbolic link to the file it names, so that the rename replaces that file and
+  // not the link.
+  std::string path = given_path;
+  if (char* resolved = ::realpath(given_path.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
   struct stat existing {};
   const bool replacing = ::stat(path.c_str(), &existing) == 0;
   if (replacing && S_ISDIR(existing.st_mode)) {
-    throw EFileError(ErrorText("Cannot create file", path, EISDIR));
+    throw EFileError(ErrorText("Cannot create file", given_path, EISDIR));
   }
 
   std::string text;
@@ -102,7 +111,7 @@ void TStringList::SaveToFile(const std::string& path) const {
   }
 
   std::string temporary_path;
-  FileDescriptor file(CreateSibling(path, temporary_path));
+  FileDescriptor file(CreateSibling(path, given_path, temporary_path));
   TemporaryName temporary(temporary_path);
   // A replaced file keeps its permissions.
   if (replacing) ::fchmod(file.get(), existing.st_mode & 07777);
@@ -112,16 +121,16 @@ void TStringList::SaveToFile(const std::string& path) const {
     const ssize_t n = ::write(file.get(), text.data() + written, text.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw EFileError(ErrorText("Cannot write file", path, errno));
+      throw EFileError(ErrorText("Cannot write file", given_path, errno));
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(file.get()) != 0) throw EFileError(ErrorText("Cannot write file", path, errno));
+  if (::fsync(file.get()) != 0) throw EFileError(ErrorText("Cannot write file", given_path, errno));
   if (const int error = file.Close(); error != 0) {
-    throw EFileError(ErrorText("Cannot write file", path, error));
+    throw EFileError(ErrorText("Cannot write file", given_path, error));
   }
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
-    throw EFileError(ErrorText("Cannot create file", path, errno));
+    throw EFileError(ErrorText("Cannot create file", given_path, errno));
   }
   temporary.Release();
 }

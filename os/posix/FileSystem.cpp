@@ -61,7 +61,6 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
 std::optional<DirEntry> DirReader::Next() {
   if (!state_) return std::nullopt;
   for (;;) {
-    errno = 0;
     const dirent* raw = readdir(state_->dir);
     if (raw == nullptr) return std::nullopt;  // the end, or a read error: no more entries
     const char* name = raw->d_name;

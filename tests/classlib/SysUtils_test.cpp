@@ -177,6 +177,13 @@ TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(Read(Path("list.txt")), "new\r\n");
   EXPECT_EQ(fs::status(Path("list.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // Through a symbolic link, the file it names is replaced and the link stays.
+  fs::create_symlink(Path("list.txt"), Path("link.txt"));
+  list.Add("through the link");
+  list.SaveToFile(Path("link.txt"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(Read(Path("list.txt")), "new\r\nthrough the link\r\n");
 }
 
 TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
