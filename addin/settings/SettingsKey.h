@@ -1,0 +1,85 @@
+// Reading and writing the add-in's settings key (QZConsts.h: kRegistryKey) in the current
+// user's registry: the list of directory-menu entries and the parent-menu choice.
+//
+// Every access opens the key with create-if-missing, works and closes it again; nothing is
+// kept open or cached between accesses, so the first access of any reader creates an empty key.
+// Entry n is made of the values "Directory<n>", "Caption<n>" and "FileTypes<n>"; the list runs
+// from 1 up to the first n without a Directory value. Store failures surface as
+// classlib::ERegistryException; a missing key or value is never an error.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "QZConsts.h"
+#include "classlib/Registry.h"
+
+namespace qz {
+
+// One configured directory menu, as a dialog row shows it.
+struct DirectoryMenuEntry {
+  std::string Caption;
+  std::string Directory;
+  TFileTypes FileTypes;
+  friend bool operator==(const DirectoryMenuEntry&, const DirectoryMenuEntry&) = default;
+};
+
+// "Directory" and 12 give "Directory12": the name of a numbered value.
+std::string NumberedValueName(std::string_view base, int n);
+
+// Decodes a FileTypes text: positions 1 to 4 stand for ShowDpr, ShowDpk, ShowPas and
+// ShowSubDirs; a position is on exactly when its character is "1". Missing positions are
+// off and characters after the fourth are ignored.
+TFileTypes FileTypesFromString(std::string_view text);
+// Encodes the flags as exactly four characters "0"/"1" in the order of FileTypesFromString.
+std::string FileTypesToString(const TFileTypes& fileTypes);
+
+// The settings key, opened with create-if-missing for as long as this object lives. Owns its
+// registry object (and so the opened key); closes the key when it ends.
+class SettingsKey {
+ public:
+  SettingsKey();
+  SettingsKey(const SettingsKey&) = delete;
+  SettingsKey& operator=(const SettingsKey&) = delete;
+
+  // False when the key could not be opened; the other operations then see nothing.
+  bool Opened() const { return opened_; }
+  // The number of entries: the count of Directory1, Directory2, ... that exist without a gap.
+  // A Directory value of any type counts.
+  int CountEntries();
+  // The text of a string value. A missing value, or one that is not a string, reads as "".
+  std::string ReadText(const std::string& name);
+  // Entry n: its Caption, Directory and FileTypes values, read in this order.
+  DirectoryMenuEntry ReadEntry(int n);
+  // The stored ParentMenu text, untrimmed; empty when the value does not exist.
+  std::optional<std::string> ReadParentMenuValue();
+
+ private:
+  classlib::TRegistry registry_;
+  bool opened_ = false;
+};
+
+// The ParentMenu text as the expert uses it: the stored text, untrimmed, or "" when the value
+// or the key is missing.
+std::string ReadParentMenu();
+
+// Everything a configuration dialog loads: the entries 1 to count and the stored ParentMenu
+// (empty optional when the value does not exist). With a key that cannot be opened: no entries
+// and no ParentMenu.
+struct StoredSettings {
+  std::vector<DirectoryMenuEntry> Entries;
+  std::optional<std::string> ParentMenu;
+};
+StoredSettings ReadSettings();
+
+// Rewrites the list: deletes the Directory, Caption and FileTypes values of every entry that
+// readers now see, writes Caption<r>, Directory<r> and FileTypes<r> for the rows r = 1..k in
+// order, then ParentMenu. All of it happens in one registry update, so a store failure (an
+// exception) or a killed process leaves the previous list exactly as it was. Returns false,
+// having written nothing, when the key cannot be opened.
+bool WriteSettings(std::span<const DirectoryMenuEntry> rows, const std::string& parentMenu);
+
+}  // namespace qz
