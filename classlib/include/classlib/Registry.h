@@ -8,10 +8,12 @@
 #include "classlib/Api.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "classlib/Classes.h"
 #include "classlib/SysUtils.h"
 
 namespace classlib {
@@ -40,8 +42,10 @@ class CLASSLIB_API TRegistry : public TObject {
   const std::string& CurrentPath() const { return currentPath_; }
 
   // Opens the key at path (relative to the root; a leading "\" is allowed), making the
-  // missing keys when canCreate. False when it does not exist and is not to be made.
+  // missing keys when canCreate. False when it does not exist and is not to be made, or the
+  // path is malformed (an empty name between two "\"); the key opened before then stays open.
   bool OpenKey(const std::string& key, bool canCreate);
+  // Opens an existing key without creating it; writes to it then throw ERegistryException.
   bool OpenKeyReadOnly(const std::string& key);
   bool KeyExists(const std::string& key);
   bool DeleteKey(const std::string& key);
@@ -55,16 +59,20 @@ class CLASSLIB_API TRegistry : public TObject {
   std::string ReadString(const std::string& name);
   void WriteString(const std::string& name, const std::string& value);
   void WriteExpandString(const std::string& name, const std::string& value);
+  // A REG_DWORD value; throws ERegistryException when it is missing or of another type.
   int ReadInteger(const std::string& name);
   void WriteInteger(const std::string& name, int value);
   bool DeleteValue(const std::string& name);
   // The value names of the opened key, in the registry's order.
   std::vector<std::string> GetValueNames();
+  // rdUnknown for a missing value or a type without a TRegDataType.
   TRegDataType GetDataType(const std::string& name);
 
   // Makes several writes all or nothing: changes made between BeginUpdate and CommitUpdate
   // reach the store together; an exception or a process killed before CommitUpdate leaves
-  // the store as it was. The destructor rolls back an update that was not committed.
+  // the store as it was. The destructor rolls back an update that was not committed. One
+  // update at a time per object: BeginUpdate during an update, and CommitUpdate without one,
+  // throw ERegistryException; RollbackUpdate without one does nothing.
   void BeginUpdate();
   void CommitUpdate();
   void RollbackUpdate();
@@ -75,7 +83,7 @@ class CLASSLIB_API TRegistry : public TObject {
   std::optional<std::int64_t> key_;
   std::string currentPath_;
   bool readOnly_ = false;
-  Update* update_ = nullptr;
+  std::unique_ptr<Update> update_;
 };
 
 }  // namespace classlib

@@ -42,6 +42,7 @@ struct RegValue {
   std::string name;
   RegType type = RegType::None;
   std::string data;  // the value's bytes: strings without a terminating NUL
+  friend bool operator==(const RegValue&, const RegValue&) = default;
 };
 
 // An opened key: its identity within one hive. Stays valid while the key exists.
@@ -58,7 +59,8 @@ class Hive {
   // missing keys along the path are made first. Empty when the key does not exist (and
   // create is false) or the path is malformed (an empty name between two "\").
   virtual std::optional<RegKeyId> OpenKey(std::string_view path, bool create) = 0;
-  // Deletes the key at path with everything below it; false when it does not exist.
+  // Deletes the key at path with everything below it; false when it does not exist, when the
+  // path is malformed, or for the root itself (which is never deleted).
   virtual bool DeleteKey(std::string_view path) = 0;
   // The names of a key's direct sub-keys, in creation order.
   virtual std::vector<std::string> SubKeyNames(RegKeyId key) = 0;
@@ -96,7 +98,9 @@ class Hive {
 };
 
 // The hive of the current user that the process works with. The host sets it once at start;
-// until then it is the default hive file (DefaultHivePath()).
+// until then it is the default hive file (DefaultHivePath()); "" returns to the default.
+// Changing the path closes the hive object that CurrentUserHive() gave out before, so no
+// reference to it, key id from it or Transaction on it may still be in use.
 void SetCurrentUserHivePath(const std::string& path);
 std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
@@ -104,4 +108,14 @@ Hive& CurrentUserHive();
 // $XDG_CONFIG_HOME/qzhost/registry.db, else ~/.config/qzhost/registry.db.
 std::string DefaultHivePath();
 
+namespace testing {
+
+// Failure injection for tests of error paths that real disks rarely show. After this call the
+// next afterNWrites data writes (each statement that inserts, updates or deletes rows, in any
+// hive of this process) succeed and the one after them fails with RegistryError, once, as a
+// full disk would; then writes succeed again. A negative count (the default) switches it off.
+// Reads, and the commit itself, are never failed.
+void SetRegistryWriteFailure(int afterNWrites);
+
+}  // namespace testing
 }  // namespace os

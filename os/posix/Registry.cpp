@@ -1,0 +1,569 @@
+// os::Hive on SQLite: the hive is one database file with a table of keys and a table of values.
+//
+// Atomicity: the file runs in WAL mode with synchronous=FULL, and every operation runs in a
+// transaction of its own (or in a savepoint inside a caller's Hive::Transaction), so a process
+// killed at any moment leaves the last committed state. Several processes: write transactions
+// start with BEGIN IMMEDIATE, which takes the write lock up front and waits for it under the
+// busy timeout; a deferred transaction that upgraded later could fail with SQLITE_BUSY however
+// long the timeout. An operation that still meets SQLITE_BUSY outside a caller's transaction is
+// run again from the start.
+//
+// A Hive object is used by one thread at a time.
+#include "os/Registry.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "os/Paths.h"
+
+namespace os {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+// Runs of an operation that met SQLITE_BUSY after waiting out the busy timeout.
+constexpr int kBusyAttempts = 3;
+constexpr RegKeyId kRootKey = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE reg_keys (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,  -- never reused, so a stale key id finds nothing
+  parent INTEGER REFERENCES reg_keys(id),
+  name TEXT NOT NULL,                    -- as created, for display
+  folded TEXT NOT NULL,                  -- ASCII lower case, for lookup
+  UNIQUE (parent, folded)
+);
+CREATE TABLE reg_values (
+  id INTEGER PRIMARY KEY,                -- creation order
+  key INTEGER NOT NULL REFERENCES reg_keys(id),
+  name TEXT NOT NULL,
+  folded TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE (key, folded)
+);
+INSERT INTO reg_keys (id, parent, name, folded) VALUES (1, NULL, '', '');
+PRAGMA user_version = 1;
+)sql";
+
+std::atomic<int> g_writesBeforeFailure{-1};
+
+// A failure reported by SQLite, with its result code so that SQLITE_BUSY can be told apart.
+class SqliteFailure : public RegistryError {
+ public:
+  SqliteFailure(const std::string& message, int code) : RegistryError(message), code_(code) {}
+  bool Busy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
+
+ private:
+  int code_;
+};
+
+std::string Fold(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The names of a key path, or empty when a name between two "\" is empty. One leading "\" is
+// allowed; "" and "\" are the root.
+std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path) {
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  std::vector<std::string_view> names;
+  if (path.empty()) return names;
+  for (;;) {
+    const std::size_t end = path.find('\\');
+    std::string_view name = path.substr(0, end);
+    if (name.empty()) return std::nullopt;
+    names.push_back(name);
+    if (end == std::string_view::npos) return names;
+    path.remove_prefix(end + 1);
+  }
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+class SqliteHive;
+
+// One run of a cached prepared statement; the destructor resets it, so that no statement stays
+// active across a COMMIT or ROLLBACK.
+class Query {
+ public:
+  Query(SqliteHive& hive, sqlite3_stmt* stmt) : hive_(hive), stmt_(stmt) {}
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  ~Query() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+  Query& Bind(int index, std::int64_t value);
+  Query& BindText(int index, std::string_view text);
+  Query& BindBlob(int index, std::string_view data);
+  // Steps once: true while a row is available.
+  bool Step();
+
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string Bytes(int column) const {
+    const void* bytes = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size))
+                 : std::string();
+  }
+
+ private:
+  void Check(int rc, const char* what);
+  SqliteHive& hive_;
+  sqlite3_stmt* stmt_;
+};
+
+class SqliteHive final : public Hive {
+ public:
+  explicit SqliteHive(std::string path) : path_(std::move(path)) {}
+  void Connect();
+
+  std::optional<RegKeyId> OpenKey(std::string_view path, bool create) override;
+  bool DeleteKey(std::string_view path) override;
+  std::vector<std::string> SubKeyNames(RegKeyId key) override;
+  std::optional<RegValue> GetValue(RegKeyId key, std::string_view name) override;
+  void SetValue(RegKeyId key, std::string_view name, RegType type, std::string_view data) override;
+  bool DeleteValue(RegKeyId key, std::string_view name) override;
+  std::vector<RegValue> Values(RegKeyId key) override;
+
+  [[noreturn]] void Fail(const std::string& what, int rc) const {
+    throw SqliteFailure(Message(what, rc, sqlite3_errmsg(db_.get())), rc);
+  }
+  // "<file>: <what>: <SQLite's message>", with the result code's text when that says more.
+  std::string Message(const std::string& what, int rc, const std::string& detail) const {
+    std::string message = path_ + ": " + what + ": " + detail;
+    if (detail != sqlite3_errstr(rc)) message += std::string(" (") + sqlite3_errstr(rc) + ")";
+    return message;
+  }
+
+ protected:
+  void Begin() override { PushLevel(true); }
+  void CommitChanges() override { PopCommit(); }
+  void Rollback() override { PopRollback(); }
+
+ private:
+  enum class Access { kRead, kWrite };
+
+  Query Prepare(const char* sql);
+  void Exec(const char* sql, const char* what);
+  void ExecRetryingBusy(const char* sql, const char* what);
+  // Throws unless the file is a hive this program reads, or an empty database (then notes
+  // that the tables are missing).
+  void CheckSchema();
+  void InitSchema();
+
+  // Transaction levels: the outermost is BEGIN (IMMEDIATE for writes), the inner ones are
+  // savepoints. After SQLite rolled back the whole transaction on its own (as it may on a full
+  // disk), the levels above the outermost are "broken": nothing more runs until it ends.
+  void PushLevel(bool write);
+  void PopCommit();
+  void PopRollback() noexcept;
+  bool InTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+  // Runs body as one atomic operation: in a transaction of its own, or at a nested level of the
+  // caller's transaction; re-runs it when it met SQLITE_BUSY outside a caller's transaction.
+  template <class Body>
+  auto Run(Access access, Body&& body) -> decltype(body());
+
+  bool KeyExists(RegKeyId key);
+  std::optional<RegKeyId> ChildKey(RegKeyId parent, std::string_view name);
+  std::optional<RegKeyId> FindKey(std::string_view path, bool create);
+
+  std::string path_;
+  DbHandle db_;
+  std::unordered_map<const char*, StmtHandle> statements_;
+  int depth_ = 0;
+  bool broken_ = false;
+  bool schemaMissing_ = false;
+};
+
+Query& Query::Bind(int index, std::int64_t value) {
+  Check(sqlite3_bind_int64(stmt_, index, value), "bind");
+  return *this;
+}
+
+Query& Query::BindText(int index, std::string_view text) {
+  Check(sqlite3_bind_text64(stmt_, index, text.empty() ? "" : text.data(), text.size(),
+                            SQLITE_TRANSIENT, SQLITE_UTF8),
+        "bind");
+  return *this;
+}
+
+Query& Query::BindBlob(int index, std::string_view data) {
+  // A null pointer would bind NULL, not an empty blob.
+  Check(data.empty()
+            ? sqlite3_bind_zeroblob(stmt_, index, 0)
+            : sqlite3_bind_blob64(stmt_, index, data.data(), data.size(), SQLITE_TRANSIENT),
+        "bind");
+  return *this;
+}
+
+bool Query::Step() {
+  if (!sqlite3_stmt_readonly(stmt_) && sqlite3_stmt_busy(stmt_) == 0) {
+    int remaining = g_writesBeforeFailure.load();
+    while (remaining >= 0 &&
+           !g_writesBeforeFailure.compare_exchange_weak(remaining, remaining - 1)) {
+    }
+    if (remaining == 0) throw RegistryError("injected write failure (os::testing seam)");
+  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  hive_.Fail("cannot read or write the hive", rc);
+}
+
+void Query::Check(int rc, const char* what) {
+  if (rc != SQLITE_OK) hive_.Fail(what, rc);
+}
+
+Query SqliteHive::Prepare(const char* sql) {
+  StmtHandle& cached = statements_[sql];
+  if (!cached) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      statements_.erase(sql);
+      Fail("cannot prepare a query", rc);
+    }
+    cached.reset(stmt);
+  }
+  return Query(*this, cached.get());
+}
+
+void SqliteHive::Exec(const char* sql, const char* what) {
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(what, rc);
+}
+
+void SqliteHive::ExecRetryingBusy(const char* sql, const char* what) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Exec(sql, what);
+      return;
+    } catch (const SqliteFailure& failure) {
+      if (!failure.Busy() || attempt == kBusyAttempts) throw;
+    }
+  }
+}
+
+void SqliteHive::Connect() {
+  if (const std::string folder = ParentFolder(path_); !folder.empty() && !MakeDirs(folder)) {
+    throw RegistryError(path_ + ": cannot make the hive's folder " + folder);
+  }
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);  // a handle comes back even on failure, for its message
+  if (rc != SQLITE_OK) {
+    if (!raw) throw RegistryError(path_ + ": cannot open the hive: out of memory");
+    Fail("cannot open the hive", rc);
+  }
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  InitSchema();
+}
+
+void SqliteHive::CheckSchema() {
+  int version = 0;
+  {
+    Query query = Prepare("PRAGMA user_version");
+    if (query.Step()) version = static_cast<int>(query.Int(0));
+  }
+  if (version > kSchemaVersion) {
+    throw RegistryError(path_ + ": the hive has schema version " + std::to_string(version) +
+                        ", newer than this program reads (" + std::to_string(kSchemaVersion) + ")");
+  }
+  if (version == 0) {
+    Query tables = Prepare("SELECT count(*) FROM sqlite_schema");
+    if (tables.Step() && tables.Int(0) != 0) {
+      throw RegistryError(path_ + ": not a registry hive (a database with other tables)");
+    }
+    schemaMissing_ = true;
+  }
+}
+
+void SqliteHive::InitSchema() {
+  // Checked once before anything is written, so that a file that is not ours stays untouched
+  // (switching to WAL alone rewrites the file's header), and again under the write lock, in case
+  // another process made the tables in between.
+  Run(Access::kRead, [&] { CheckSchema(); });
+  ExecRetryingBusy("PRAGMA journal_mode=WAL", "cannot switch the hive to WAL mode");
+  Exec("PRAGMA synchronous=FULL", "cannot set the hive's synchronous mode");
+  if (!schemaMissing_) return;
+  Run(Access::kWrite, [&] {
+    schemaMissing_ = false;
+    CheckSchema();
+    if (schemaMissing_) Exec(kSchema, "cannot create the hive's tables");
+  });
+}
+
+void SqliteHive::PushLevel(bool write) {
+  if (depth_ == 0) {
+    ExecRetryingBusy(write ? "BEGIN IMMEDIATE" : "BEGIN", "cannot begin a transaction");
+    broken_ = false;
+  } else {
+    if (!InTransaction()) broken_ = true;
+    if (!broken_) Exec("SAVEPOINT qz_level", "cannot begin a nested transaction");
+  }
+  ++depth_;
+}
+
+void SqliteHive::PopCommit() {
+  if (depth_ > 1 && !InTransaction()) broken_ = true;
+  if (broken_) {
+    PopRollback();
+    throw RegistryError(path_ + ": the transaction was rolled back after an earlier error");
+  }
+  const char* sql = depth_ == 1 ? "COMMIT" : "RELEASE qz_level";
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // Leave nothing half done: this level's changes go, as a failed commit promises.
+    const std::string message = sqlite3_errmsg(db_.get());
+    PopRollback();
+    throw SqliteFailure(Message("cannot commit", rc, message), rc);
+  }
+  --depth_;
+}
+
+void SqliteHive::PopRollback() noexcept {
+  if (depth_ == 0) return;
+  sqlite3* db = db_.get();
+  if (depth_ == 1) {
+    if (InTransaction()) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    broken_ = false;
+  } else if (!broken_ && InTransaction()) {
+    if (sqlite3_exec(db, "ROLLBACK TO qz_level; RELEASE qz_level", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+      broken_ = true;
+    }
+  }
+  --depth_;
+}
+
+template <class Body>
+auto SqliteHive::Run(Access access, Body&& body) -> decltype(body()) {
+  const bool outermost = depth_ == 0;
+  // Reads inside a caller's transaction need no level of their own.
+  const bool ownLevel = outermost || access == Access::kWrite;
+  for (int attempt = 1;; ++attempt) {
+    if (!outermost && !InTransaction()) broken_ = true;
+    if (broken_) {
+      throw RegistryError(path_ + ": the transaction was rolled back after an earlier error");
+    }
+    bool pushed = false;
+    try {
+      if (ownLevel) {
+        PushLevel(access == Access::kWrite);
+        pushed = true;
+      }
+      auto finish = [&] {
+        if (!pushed) return;
+        pushed = false;  // PopCommit ends the level whether it succeeds or not
+        PopCommit();
+      };
+      if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        finish();
+        return;
+      } else {
+        auto result = body();
+        finish();
+        return result;
+      }
+    } catch (const SqliteFailure& failure) {
+      if (pushed) PopRollback();
+      if (!outermost || !failure.Busy() || attempt == kBusyAttempts) throw;
+    } catch (...) {
+      if (pushed) PopRollback();
+      throw;
+    }
+  }
+}
+
+bool SqliteHive::KeyExists(RegKeyId key) {
+  Query query = Prepare("SELECT 1 FROM reg_keys WHERE id = ?1");
+  return query.Bind(1, key).Step();
+}
+
+std::optional<RegKeyId> SqliteHive::ChildKey(RegKeyId parent, std::string_view name) {
+  Query query = Prepare("SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
+  const std::string folded = Fold(name);
+  if (query.Bind(1, parent).BindText(2, folded).Step()) return query.Int(0);
+  return std::nullopt;
+}
+
+std::optional<RegKeyId> SqliteHive::FindKey(std::string_view path, bool create) {
+  const auto names = SplitKeyPath(path);
+  if (!names) return std::nullopt;
+  RegKeyId key = kRootKey;
+  for (std::string_view name : *names) {
+    if (auto child = ChildKey(key, name)) {
+      key = *child;
+      continue;
+    }
+    if (!create) return std::nullopt;
+    Query insert = Prepare("INSERT INTO reg_keys (parent, name, folded) VALUES (?1, ?2, ?3)");
+    insert.Bind(1, key).BindText(2, name).BindText(3, Fold(name)).Step();
+    key = sqlite3_last_insert_rowid(db_.get());
+  }
+  return key;
+}
+
+std::optional<RegKeyId> SqliteHive::OpenKey(std::string_view path, bool create) {
+  if (!SplitKeyPath(path)) return std::nullopt;
+  return Run(create ? Access::kWrite : Access::kRead, [&] { return FindKey(path, create); });
+}
+
+bool SqliteHive::DeleteKey(std::string_view path) {
+  const auto names = SplitKeyPath(path);
+  if (!names || names->empty()) return false;
+  return Run(Access::kWrite, [&] {
+    const auto key = FindKey(path, false);
+    if (!key) return false;
+    {
+      Query values = Prepare(
+          "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+          "SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
+          "DELETE FROM reg_values WHERE key IN sub");
+      values.Bind(1, *key).Step();
+    }
+    Query keys = Prepare(
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+        "SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
+        "DELETE FROM reg_keys WHERE id IN sub");
+    keys.Bind(1, *key).Step();
+    return true;
+  });
+}
+
+std::vector<std::string> SqliteHive::SubKeyNames(RegKeyId key) {
+  return Run(Access::kRead, [&] {
+    std::vector<std::string> names;
+    Query query = Prepare("SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id");
+    query.Bind(1, key);
+    while (query.Step()) names.push_back(query.Bytes(0));
+    return names;
+  });
+}
+
+std::optional<RegValue> SqliteHive::GetValue(RegKeyId key, std::string_view name) {
+  return Run(Access::kRead, [&]() -> std::optional<RegValue> {
+    Query query = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
+    const std::string folded = Fold(name);
+    if (!query.Bind(1, key).BindText(2, folded).Step()) return std::nullopt;
+    return RegValue{query.Bytes(0), static_cast<RegType>(query.Int(1)), query.Bytes(2)};
+  });
+}
+
+void SqliteHive::SetValue(RegKeyId key, std::string_view name, RegType type,
+                          std::string_view data) {
+  Run(Access::kWrite, [&] {
+    if (!KeyExists(key)) {
+      throw RegistryError(path_ + ": cannot set value \"" + std::string(name) +
+                          "\": the key no longer exists");
+    }
+    // An upsert updates the row in place, so a replaced value keeps its rowid and its place.
+    Query query = Prepare(
+        "INSERT INTO reg_values (key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+    query.Bind(1, key)
+        .BindText(2, name)
+        .BindText(3, Fold(name))
+        .Bind(4, static_cast<std::int64_t>(type))
+        .BindBlob(5, data)
+        .Step();
+  });
+}
+
+bool SqliteHive::DeleteValue(RegKeyId key, std::string_view name) {
+  return Run(Access::kWrite, [&] {
+    Query query = Prepare("DELETE FROM reg_values WHERE key = ?1 AND folded = ?2");
+    query.Bind(1, key).BindText(2, Fold(name)).Step();
+    return sqlite3_changes(db_.get()) > 0;
+  });
+}
+
+std::vector<RegValue> SqliteHive::Values(RegKeyId key) {
+  return Run(Access::kRead, [&] {
+    std::vector<RegValue> values;
+    Query query = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id");
+    query.Bind(1, key);
+    while (query.Step()) {
+      values.push_back({query.Bytes(0), static_cast<RegType>(query.Int(1)), query.Bytes(2)});
+    }
+    return values;
+  });
+}
+
+}  // namespace
+
+std::string_view RegTypeName(RegType type) {
+  switch (type) {
+    case RegType::Sz:
+      return "REG_SZ";
+    case RegType::ExpandSz:
+      return "REG_EXPAND_SZ";
+    case RegType::Binary:
+      return "REG_BINARY";
+    case RegType::Dword:
+      return "REG_DWORD";
+    case RegType::None:
+      break;
+  }
+  return "REG_NONE";
+}
+
+std::unique_ptr<Hive> Hive::Open(const std::string& path) {
+  if (path.empty()) throw RegistryError("cannot open a hive without a file name");
+  auto hive = std::make_unique<SqliteHive>(path);
+  hive->Connect();
+  return hive;
+}
+
+Hive::Transaction::Transaction(Hive& hive) : hive_(hive) { hive_.Begin(); }
+
+Hive::Transaction::~Transaction() {
+  if (!done_) hive_.Rollback();
+}
+
+void Hive::Transaction::Commit() {
+  if (done_) throw RegistryError("the transaction has already ended");
+  // A commit that fails has rolled its level back already; the destructor has nothing left.
+  done_ = true;
+  hive_.CommitChanges();
+}
+
+namespace testing {
+
+void SetRegistryWriteFailure(int afterNWrites) {
+  g_writesBeforeFailure.store(afterNWrites < 0 ? -1 : afterNWrites);
+}
+
+}  // namespace testing
+}  // namespace os

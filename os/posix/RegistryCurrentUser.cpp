@@ -1,0 +1,46 @@
+// The process's current-user hive: which file it is, and the one Hive object opened on it.
+#include <mutex>
+
+#include "os/Paths.h"
+#include "os/Registry.h"
+
+namespace os {
+namespace {
+
+struct CurrentUser {
+  std::mutex mutex;
+  std::string path;  // "" for the default file
+  std::unique_ptr<Hive> hive;
+};
+
+CurrentUser& State() {
+  static CurrentUser state;
+  return state;
+}
+
+}  // namespace
+
+void SetCurrentUserHivePath(const std::string& path) {
+  CurrentUser& state = State();
+  std::lock_guard lock(state.mutex);
+  if (path == state.path) return;
+  state.hive.reset();
+  state.path = path;
+}
+
+std::string CurrentUserHivePath() {
+  CurrentUser& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.path.empty() ? DefaultHivePath() : state.path;
+}
+
+Hive& CurrentUserHive() {
+  CurrentUser& state = State();
+  std::lock_guard lock(state.mutex);
+  if (!state.hive) state.hive = Hive::Open(state.path.empty() ? DefaultHivePath() : state.path);
+  return *state.hive;
+}
+
+std::string DefaultHivePath() { return ConfigDir() + "/qzhost/registry.db"; }
+
+}  // namespace os

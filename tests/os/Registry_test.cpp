@@ -1,0 +1,520 @@
+// Tests of the SQLite hive: data and order, letter case, key paths, deletion, transactions and
+// the failure seam, errors on bad files, and several processes (writing at once, or killed).
+#include "os/Registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace os {
+// Shows a value in a failed expectation as its name, type and size.
+void PrintTo(const RegValue& value, std::ostream* out) {
+  *out << "{\"" << value.name << "\", " << RegTypeName(value.type) << " "
+       << static_cast<std::uint32_t>(value.type) << ", " << value.data.size() << " bytes}";
+}
+}  // namespace os
+
+namespace {
+
+using os::Hive;
+using os::RegistryError;
+using os::RegKeyId;
+using os::RegType;
+using os::RegValue;
+
+std::string Dword(std::uint32_t n) {
+  return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+          static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
+}
+
+std::uint32_t FromDword(const std::string& data) {
+  std::uint32_t n = 0;
+  for (std::size_t i = 4; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(data.at(i));
+  return n;
+}
+
+std::vector<std::string> Names(const std::vector<RegValue>& values) {
+  std::vector<std::string> names;
+  for (const RegValue& value : values) names.push_back(value.name);
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of its own per test, and a hive file in it.
+class HiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qzreg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ + "/hive.db";
+    hive_ = Hive::Open(path_);
+  }
+  void TearDown() override {
+    os::testing::SetRegistryWriteFailure(-1);
+    hive_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  void Reopen() {
+    hive_.reset();
+    hive_ = Hive::Open(path_);
+  }
+  RegKeyId Key(const std::string& path) {
+    auto key = hive_->OpenKey(path, true);
+    EXPECT_TRUE(key.has_value()) << path;
+    return key.value_or(-1);
+  }
+
+  std::string dir_;
+  std::string path_;
+  std::unique_ptr<Hive> hive_;
+};
+
+TEST_F(HiveTest, ValuesOfEveryTypeRoundTripThroughTheFile) {
+  const std::vector<RegValue> values = {
+      {"Text", RegType::Sz, "C:\\Projects\\Demo"},
+      {"Empty", RegType::Sz, ""},
+      {"Expand", RegType::ExpandSz, "%HOME%\\src"},
+      {"Number", RegType::Dword, Dword(0xfeedbeef)},
+      {"Bytes", RegType::Binary, std::string("\0\xff\x01\0", 4)},
+      {"Qword", static_cast<RegType>(11), std::string(8, '\x7f')},
+      {"Odd type", static_cast<RegType>(0x12345), "x"},
+      {"", RegType::Sz, "the default value"},
+      {std::string("nul\0name", 8), RegType::Sz, std::string("a\0b", 3)},
+  };
+  const RegKeyId key = Key("Software\\Maker\\App");
+  for (const RegValue& v : values) hive_->SetValue(key, v.name, v.type, v.data);
+
+  Reopen();
+  const RegKeyId again = Key("Software\\Maker\\App");
+  EXPECT_EQ(again, key);
+  for (const RegValue& v : values) {
+    auto read = hive_->GetValue(again, v.name);
+    ASSERT_TRUE(read.has_value()) << v.name;
+    EXPECT_EQ(*read, v) << v.name;
+  }
+  EXPECT_EQ(hive_->Values(again), values);
+  EXPECT_FALSE(hive_->GetValue(again, "Missing").has_value());
+}
+
+TEST_F(HiveTest, TypeNames) {
+  EXPECT_EQ(os::RegTypeName(RegType::Sz), "REG_SZ");
+  EXPECT_EQ(os::RegTypeName(RegType::ExpandSz), "REG_EXPAND_SZ");
+  EXPECT_EQ(os::RegTypeName(RegType::Binary), "REG_BINARY");
+  EXPECT_EQ(os::RegTypeName(RegType::Dword), "REG_DWORD");
+  EXPECT_EQ(os::RegTypeName(static_cast<RegType>(77)), "REG_NONE");
+}
+
+TEST_F(HiveTest, CreationOrderIsKeptWhenValuesAreReplacedAndDeleted) {
+  const RegKeyId key = Key("K");
+  for (const char* name : {"Directory2", "Caption1", "Directory10", "Directory1"}) {
+    hive_->SetValue(key, name, RegType::Sz, "old");
+  }
+  hive_->SetValue(key, "Caption1", RegType::Dword, Dword(7));  // replaced: keeps its place
+  EXPECT_TRUE(hive_->DeleteValue(key, "Directory10"));
+  EXPECT_FALSE(hive_->DeleteValue(key, "Directory10"));
+  hive_->SetValue(key, "Directory10", RegType::Sz, "new");  // made again: goes last
+  Reopen();
+  const auto values = hive_->Values(key);
+  EXPECT_EQ(Names(values),
+            (std::vector<std::string>{"Directory2", "Caption1", "Directory1", "Directory10"}));
+  EXPECT_EQ(values[1].type, RegType::Dword);
+
+  for (const char* sub : {"K\\zeta", "K\\Alpha", "K\\mid"}) Key(sub);
+  EXPECT_EQ(hive_->SubKeyNames(key), (std::vector<std::string>{"zeta", "Alpha", "mid"}));
+}
+
+TEST_F(HiveTest, KeyPathsAndValueNamesIgnoreAsciiCaseAndKeepTheirOwn) {
+  const RegKeyId key = Key("Software\\Marhaven\\QZ Expert");
+  EXPECT_EQ(hive_->OpenKey("SOFTWARE\\marhaven\\qz expert", false), key);
+  EXPECT_EQ(Key("software\\MARHAVEN\\Qz Expert"), key);  // create finds it, makes nothing new
+  EXPECT_EQ(hive_->SubKeyNames(*hive_->OpenKey("", false)), std::vector<std::string>{"Software"});
+
+  hive_->SetValue(key, "ParentMenu", RegType::Sz, "first");
+  hive_->SetValue(key, "PARENTMENU", RegType::Sz, "second");
+  const auto values = hive_->Values(key);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].name, "ParentMenu");
+  EXPECT_EQ(values[0].data, "second");
+  EXPECT_EQ(hive_->GetValue(key, "parentmenu")->name, "ParentMenu");
+  EXPECT_TRUE(hive_->DeleteValue(key, "pArEnTmEnU"));
+
+  // Only ASCII letters fold: bytes above 127 are distinct names.
+  hive_->SetValue(key, "\xC4", RegType::Sz, "upper");
+  hive_->SetValue(key, "\xE4", RegType::Sz, "lower");
+  EXPECT_EQ(hive_->Values(key).size(), 2u);
+}
+
+TEST_F(HiveTest, KeyPathSyntax) {
+  const RegKeyId root = *hive_->OpenKey("", false);
+  EXPECT_EQ(hive_->OpenKey("\\", false), root);
+  const RegKeyId b = Key("A\\B");
+  EXPECT_EQ(hive_->OpenKey("\\A\\B", false), b);  // one leading "\" is allowed
+
+  for (const char* bad : {"A\\\\B", "\\\\A", "A\\", "\\\\", "A\\B\\"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(hive_->OpenKey(bad, true).has_value());
+    EXPECT_FALSE(hive_->OpenKey(bad, false).has_value());
+    EXPECT_FALSE(hive_->DeleteKey(bad));
+  }
+  EXPECT_EQ(hive_->SubKeyNames(root), std::vector<std::string>{"A"});
+  EXPECT_EQ(hive_->SubKeyNames(b), std::vector<std::string>{});
+}
+
+TEST_F(HiveTest, OpeningWithoutCreateMakesNothing) {
+  const RegKeyId a = Key("A");
+  EXPECT_FALSE(hive_->OpenKey("A\\B\\C", false).has_value());
+  EXPECT_FALSE(hive_->OpenKey("Z", false).has_value());
+  Reopen();
+  EXPECT_TRUE(hive_->SubKeyNames(a).empty());
+  EXPECT_EQ(hive_->SubKeyNames(*hive_->OpenKey("", false)), std::vector<std::string>{"A"});
+
+  // With create, every missing key along the path is made.
+  const RegKeyId c = Key("A\\B\\C");
+  EXPECT_EQ(hive_->OpenKey("A\\B\\C", false), c);
+  EXPECT_EQ(hive_->SubKeyNames(*hive_->OpenKey("A\\B", false)), std::vector<std::string>{"C"});
+}
+
+TEST_F(HiveTest, DeleteKeyRemovesEverythingBelowIt) {
+  const RegKeyId c = Key("A\\B\\C");
+  const RegKeyId d = Key("A\\D");
+  hive_->SetValue(c, "deep", RegType::Sz, "x");
+  hive_->SetValue(*hive_->OpenKey("A\\B", false), "mid", RegType::Sz, "y");
+  hive_->SetValue(d, "kept", RegType::Sz, "z");
+
+  EXPECT_TRUE(hive_->DeleteKey("a\\b"));
+  EXPECT_FALSE(hive_->DeleteKey("A\\B"));
+  EXPECT_FALSE(hive_->OpenKey("A\\B\\C", false).has_value());
+  EXPECT_FALSE(hive_->OpenKey("A\\B", false).has_value());
+  EXPECT_EQ(hive_->SubKeyNames(*hive_->OpenKey("A", false)), std::vector<std::string>{"D"});
+  EXPECT_EQ(hive_->GetValue(d, "kept")->data, "z");
+
+  // The old id names nothing any more, and a key made again at the path starts empty.
+  EXPECT_FALSE(hive_->GetValue(c, "deep").has_value());
+  EXPECT_TRUE(hive_->Values(c).empty());
+  EXPECT_THROW(hive_->SetValue(c, "deep", RegType::Sz, "x"), RegistryError);
+  const RegKeyId newC = Key("A\\B\\C");
+  EXPECT_NE(newC, c);
+  EXPECT_TRUE(hive_->Values(newC).empty());
+  EXPECT_TRUE(hive_->Values(*hive_->OpenKey("A\\B", false)).empty());
+
+  EXPECT_FALSE(hive_->DeleteKey(""));  // the root stays
+  EXPECT_FALSE(hive_->DeleteKey("\\"));
+}
+
+TEST_F(HiveTest, SetValueOnADeletedKeyNamesTheProblem) {
+  const RegKeyId key = Key("Gone");
+  ASSERT_TRUE(hive_->DeleteKey("Gone"));
+  try {
+    hive_->SetValue(key, "Caption1", RegType::Sz, "x");
+    FAIL() << "no error";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("Caption1"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no longer exists"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(HiveTest, HiveFileAndItsFoldersAreMadeWhenMissing) {
+  const std::string nested = dir_ + "/one/two/hive.db";
+  auto hive = Hive::Open(nested);
+  hive->SetValue(*hive->OpenKey("K", true), "v", RegType::Sz, "x");
+  EXPECT_TRUE(std::filesystem::is_regular_file(nested));
+}
+
+TEST_F(HiveTest, BadFilesFailWithTheirPathAndAreLeftAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string (*make)(const std::string& dir);  // returns the path to open
+    const char* message;                          // part of the error text
+  };
+  const Case cases[] = {
+      {"not a database",
+       [](const std::string& dir) {
+         const std::string path = dir + "/text.db";
+         std::ofstream(path) << "Directory1=C:\\Projects\nthis is no database, but keep it\n";
+         return path;
+       },
+       "not a database"},
+      {"newer schema",
+       [](const std::string& dir) {
+         const std::string path = dir + "/newer.db";
+         sqlite3* db = nullptr;
+         sqlite3_open(path.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE future(x); PRAGMA user_version = 99", nullptr, nullptr,
+                      nullptr);
+         sqlite3_close(db);
+         return path;
+       },
+       "schema version 99"},
+      {"another program's database",
+       [](const std::string& dir) {
+         const std::string path = dir + "/other.db";
+         sqlite3* db = nullptr;
+         sqlite3_open(path.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE contacts(name)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         return path;
+       },
+       "not a registry hive"},
+      {"folder blocked by a file",
+       [](const std::string& dir) {
+         std::ofstream(dir + "/blocker") << "a file, not a folder";
+         return dir + "/blocker/sub/hive.db";
+       },
+       "cannot make the hive's folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make(dir_);
+    const std::string before = ReadFile(path);
+    try {
+      Hive::Open(path);
+      ADD_FAILURE() << "opened";
+    } catch (const RegistryError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(path), std::string::npos) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+    EXPECT_TRUE(ReadFile(path) == before) << "the file was changed";
+  }
+}
+
+TEST_F(HiveTest, TransactionsNestAndOnlyTheOutermostCommits) {
+  const RegKeyId key = Key("K");
+  {  // inner committed, outer not: nothing
+    Hive::Transaction outer(*hive_);
+    hive_->SetValue(key, "a", RegType::Sz, "1");
+    Hive::Transaction inner(*hive_);
+    hive_->SetValue(key, "b", RegType::Sz, "2");
+    inner.Commit();
+  }
+  EXPECT_TRUE(hive_->Values(key).empty());
+  {  // inner rolled back, outer committed: the outer's changes only
+    Hive::Transaction outer(*hive_);
+    hive_->SetValue(key, "a", RegType::Sz, "1");
+    {
+      Hive::Transaction inner(*hive_);
+      hive_->SetValue(key, "b", RegType::Sz, "2");
+      hive_->SetValue(key, "a", RegType::Sz, "changed");
+    }
+    hive_->SetValue(key, "c", RegType::Sz, "3");
+    outer.Commit();
+    EXPECT_THROW(outer.Commit(), RegistryError);
+  }
+  Reopen();
+  EXPECT_EQ(hive_->Values(key),
+            (std::vector<RegValue>{{"a", RegType::Sz, "1"}, {"c", RegType::Sz, "3"}}));
+}
+
+TEST_F(HiveTest, AFailedWriteRollsBackTheWholeTransaction) {
+  const RegKeyId key = Key("Software\\Marhaven\\QZ Expert\\Delphi 4");
+  for (const char* name : {"Caption1", "Directory1", "FileTypes1", "Caption2", "Directory2",
+                           "FileTypes2", "ParentMenu"}) {
+    hive_->SetValue(key, name, RegType::Sz, std::string("old ") + name);
+  }
+  const auto before = hive_->Values(key);
+
+  // A save as the add-in does it: delete the old list, then write the new one. The fifth data
+  // write fails.
+  os::testing::SetRegistryWriteFailure(4);
+  auto save = [&] {
+    Hive::Transaction transaction(*hive_);
+    for (const char* name :
+         {"Directory1", "Caption1", "FileTypes1", "Directory2", "Caption2", "FileTypes2"}) {
+      hive_->DeleteValue(key, name);
+    }
+    hive_->SetValue(key, "Caption1", RegType::Sz, "new");
+    transaction.Commit();
+  };
+  EXPECT_THROW(save(), RegistryError);
+  EXPECT_EQ(hive_->Values(key), before);
+  Reopen();
+  EXPECT_EQ(hive_->Values(key), before);
+
+  // The seam fires once; the same save then goes through.
+  save();
+  EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"ParentMenu", "Caption1"}));
+}
+
+TEST_F(HiveTest, FailedWriteOutsideATransactionKeepsTheWritesBeforeIt) {
+  const RegKeyId key = Key("K");
+  os::testing::SetRegistryWriteFailure(2);
+  hive_->SetValue(key, "one", RegType::Sz, "1");
+  hive_->SetValue(key, "two", RegType::Sz, "2");
+  EXPECT_THROW(hive_->SetValue(key, "three", RegType::Sz, "3"), RegistryError);
+  hive_->SetValue(key, "four", RegType::Sz, "4");
+  EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"one", "two", "four"}));
+}
+
+TEST_F(HiveTest, AFailureInsideAnInnerTransactionCanBeRecoveredByTheOuterOne) {
+  const RegKeyId key = Key("K");
+  Hive::Transaction outer(*hive_);
+  hive_->SetValue(key, "kept", RegType::Sz, "1");
+  os::testing::SetRegistryWriteFailure(1);
+  try {
+    Hive::Transaction inner(*hive_);
+    hive_->SetValue(key, "undone", RegType::Sz, "2");
+    hive_->SetValue(key, "fails", RegType::Sz, "3");
+    inner.Commit();
+  } catch (const RegistryError&) {
+  }
+  hive_->SetValue(key, "after", RegType::Sz, "4");
+  outer.Commit();
+  EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"kept", "after"}));
+}
+
+// Runs body in a child process that exits 0 when it returns and 1 when it throws.
+template <class Body>
+pid_t Spawn(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      body();
+    } catch (const std::exception& e) {
+      fprintf(stderr, "child %d: %s\n", getpid(), e.what());
+      code = 1;
+    }
+    _exit(code);
+  }
+  return pid;
+}
+
+TEST_F(HiveTest, SeveralProcessesWritingAtOnceLoseNothing) {
+  constexpr int kChildren = 4;
+  constexpr int kWrites = 100;
+  Key("Shared");
+  hive_.reset();  // a connection must not cross fork()
+
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int c = 0; c < kChildren; ++c) {
+    children.push_back(Spawn([&, c] {
+      close(gate[1]);
+      char go;
+      if (read(gate[0], &go, 1) != 0) throw std::runtime_error("gate");
+      auto hive = Hive::Open(path_);
+      const RegKeyId key = *hive->OpenKey("shared", true);
+      for (int i = 0; i < kWrites; ++i) {
+        const std::string name = "c" + std::to_string(c) + "_" + std::to_string(i);
+        hive->SetValue(key, name, RegType::Sz, name + " data");
+        Hive::Transaction transaction(*hive);
+        const auto counter = hive->GetValue(key, "Counter");
+        const std::uint32_t n = counter ? FromDword(counter->data) : 0;
+        hive->SetValue(key, "Counter", RegType::Dword, Dword(n + 1));
+        transaction.Commit();
+      }
+    }));
+  }
+  close(gate[0]);
+  close(gate[1]);  // opens the gate for every child at once
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+
+  Reopen();
+  const RegKeyId key = *hive_->OpenKey("Shared", false);
+  EXPECT_EQ(FromDword(hive_->GetValue(key, "Counter")->data), kChildren * kWrites);
+  for (int c = 0; c < kChildren; ++c) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string name = "c" + std::to_string(c) + "_" + std::to_string(i);
+      const auto value = hive_->GetValue(key, name);
+      ASSERT_TRUE(value.has_value()) << name;
+      EXPECT_EQ(value->data, name + " data");
+    }
+  }
+  EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kChildren * kWrites + 1));
+}
+
+// The data that the killed writer gives value i: long enough to span several pages.
+std::string Pattern(int i) {
+  std::string data(5000 + static_cast<std::size_t>(i % 7) * 3000, '\0');
+  for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>((i * 31 + j) & 0xff);
+  return data;
+}
+
+TEST_F(HiveTest, AWriterKilledAtAnyMomentLeavesEveryValueWholeOrAbsent) {
+  hive_.reset();
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  int next = 0;  // each round writes values numbered from where the last one may have stopped
+  for (int round = 0; round < 5; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const int first = next;
+    const pid_t child = Spawn([&] {
+      close(ready[0]);
+      auto hive = Hive::Open(path_);
+      const RegKeyId key = *hive->OpenKey("Crash\\Test", true);
+      for (int i = first;; ++i) {
+        if (i % 2 == 0) {
+          hive->SetValue(key, "v" + std::to_string(i), RegType::Binary, Pattern(i));
+        } else {  // a pair that must appear together
+          Hive::Transaction transaction(*hive);
+          hive->SetValue(key, "v" + std::to_string(i), RegType::Binary, Pattern(i));
+          hive->SetValue(key, "w" + std::to_string(i), RegType::Binary, Pattern(i + 1));
+          transaction.Commit();
+        }
+        if (i == first && write(ready[1], "r", 1) != 1) throw std::runtime_error("pipe");
+      }
+    });
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+
+    auto hive = Hive::Open(path_);
+    const RegKeyId key = *hive->OpenKey("Crash\\Test", false);
+    int written = 0;
+    for (const RegValue& value : hive->Values(key)) {
+      const int i = std::stoi(value.name.substr(1));
+      EXPECT_EQ(value.data, Pattern(value.name[0] == 'v' ? i : i + 1)) << value.name;
+      if (value.name[0] == 'w') {
+        EXPECT_TRUE(hive->GetValue(key, "v" + std::to_string(i)).has_value()) << value.name;
+      } else {
+        ++written;
+        next = std::max(next, i + 1);
+        EXPECT_EQ(hive->GetValue(key, "w" + std::to_string(i)).has_value(), i % 2 == 1)
+            << value.name;
+      }
+    }
+    EXPECT_EQ(written, next) << "a value before the last one went missing";
+  }
+}
+
+}  // namespace
