@@ -5,7 +5,8 @@
 // they were created with. Values keep the order in which they were created; replacing a
 // value's data keeps its place. Every operation is atomic: a process killed at any moment
 // leaves either the old or the new state, never a half-written value. Several processes may
-// use one hive at once; a writer waits for another instead of failing.
+// use one hive at once; a writer waits for another instead of failing. One Hive object is used
+// by one thread at a time, and never carried across fork(): a child process opens its own.
 //
 // Errors (an unreadable file, a disk that is full) throw os::RegistryError. "Not found" is
 // never an error: it is an empty optional or a false result.
