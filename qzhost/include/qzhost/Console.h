@@ -1,0 +1,14 @@
+// Console: the interactive prompt on a terminal, with line editing and history (libedit).
+// Use it only when standard input is a terminal; otherwise read standard input as a stream.
+#pragma once
+
+#include <memory>
+
+#include "qzhost/LineSource.h"
+
+namespace qzhost {
+
+// showPrompt: false in JSON mode, where standard output carries JSON lines only.
+std::unique_ptr<LineSource> MakeConsole(bool showPrompt);
+
+}  // namespace qzhost

@@ -1,0 +1,117 @@
+// Ide: the whole IDE stand-in, usable in-process (tests, benchmarks) as well as by qzhost's
+// main().
+//
+//   qzhost::StreamLineSource input(script);
+//   qzhost::Ide ide(options, input, std::cout, std::cerr);
+//   if (!ide.Start()) return 2;      // application, screen, splash, menus, add-ins
+//   ide.Execute("menu &File");       // one command line
+//   int status = ide.RunInput();     // the rest of the input, then the release
+//
+// Start() does what the IDE does at start-up, in this order: points the registry at the hive
+// and the desktop folder (Options), creates the application object (its command line is
+// Options::commandLine, verbatim) and the screen, installs the HostUserInterface, gives the
+// application its window handle (kMainWindowHandle, also GetParentHandle's answer), shows the
+// splash form, builds the standard menus, removes the --without items, loads each add-in
+// (ExpertLoader) and hides the splash form.
+//
+// Only one Ide may be started at a time in a process: the class library has one application
+// object. Every reference an add-in or a caller obtained through the tool services must end
+// before the Ide is destroyed; the destructor releases the experts that are still loaded
+// (without an event) and then destroys the application.
+//
+// Owns everything it creates; borrows the input and the two streams.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "classlib/Forms.h"
+#include "ide/ToolIntf.h"
+#include "qzhost/Editor.h"
+#include "qzhost/ExpertLoader.h"
+#include "qzhost/HostUserInterface.h"
+#include "qzhost/Interpreter.h"
+#include "qzhost/LineSource.h"
+#include "qzhost/MenuServices.h"
+#include "qzhost/MenuTree.h"
+#include "qzhost/Options.h"
+#include "qzhost/Output.h"
+#include "qzhost/ToolServices.h"
+
+namespace qzhost {
+
+class Ide {
+ public:
+  static constexpr ide::HWND kMainWindowHandle = 0x00010C2A;
+
+  Ide(Options options, LineSource& input, std::ostream& out, std::ostream& err);
+  Ide(const Ide&) = delete;
+  Ide& operator=(const Ide&) = delete;
+  ~Ide();
+
+  // Start-up; false (reported) when it cannot: an unknown --without name, or an application
+  // object that exists already.
+  bool Start();
+  // Runs one command line; returns whether it succeeded.
+  bool Execute(std::string_view line);
+  // Runs the input until it ends or "quit", releases the experts if that has not happened,
+  // and returns the exit status: 1 when a command failed in a non-interactive session or the
+  // input ended while something modal was open, else 0.
+  int RunInput();
+  // Ends every expert (last registered first) and unloads the add-ins; emits the release
+  // event.
+  ReleaseResult ReleaseExperts();
+
+  const Options& options() const { return options_; }
+  MenuTree& menu() { return tree_; }
+  MenuServices& menuServices() { return menuServices_; }
+  // The host's own tool services (items inserted through it count as the host's).
+  ide::TIToolServices& toolServices() { return *hostServices_; }
+  Editor& editor() { return editor_; }
+  ExpertLoader& experts() { return loader_; }
+  HostUserInterface& userInterface() { return ui_; }
+  Interpreter& interpreter() { return interpreter_; }
+  Output& output() { return out_; }
+  classlib::TForm* splashForm() const { return splash_; }
+  // A command failed or the input ended while something modal was open.
+  bool failed() const { return interpreter_.anyFailed() || ui_.abandonedModal(); }
+
+ private:
+  std::unique_ptr<ToolServicesImpl> MakeServices(OwnerTag owner);
+
+  Options options_;
+  Output out_;
+  Editor editor_;
+  MenuTree tree_;
+  MenuServices menuServices_;
+  std::unique_ptr<ToolServicesImpl> hostServices_;
+  ExpertLoader loader_;
+  Interpreter interpreter_;
+  HostUserInterface ui_;
+  std::unique_ptr<classlib::TApplication> application_;
+  std::unique_ptr<classlib::TScreen> screen_;
+  classlib::TForm* splash_ = nullptr;  // owned by the application
+  bool started_ = false;
+  bool released_ = false;
+};
+
+// Points the registry at Options::registryPath (or the default hive) and sets the desktop
+// folder when Options::desktopDir is given.
+void ApplyEnvironment(const Options& options);
+
+// The one-shot "qzhost [options] reg ...": runs the registry command without starting the
+// IDE and returns the exit status (0 or 1).
+int RunOneShotRegistry(const Options& options, std::ostream& out, std::ostream& err);
+
+// The default add-in: qzexpert4.so in the folder of the running executable.
+std::string DefaultExpertPath();
+
+// The version of the host ("1.2.0").
+const char* HostVersion();
+
+// Registers the ordinary commands (menu, click, splash, editor, reg, release, quit, help).
+void RegisterStandardCommands(Ide& ide);
+
+}  // namespace qzhost

@@ -1,0 +1,208 @@
+// MenuTree: the IDE's main menu as data. It owns every menu item (MenuNode) and nothing else;
+// click handlers stored in items are borrowed code of whichever module inserted them.
+//
+// Items live in a pool that is only returned to the system when the tree is destroyed, so a
+// MenuNode pointer never dangles while the tree exists: a removed node is marked dead and its
+// generation is bumped, and NodeHandle compares the generation to tell a live item from a
+// removed (or reused) one.
+//
+// Cost model (the add-in builds menus of tens of thousands of items one call at a time):
+//   * children are kept in a blocked sequence (ChildList): inserting at any position moves at
+//     most one block of pointers plus one integer per block, and the child at a position is
+//     found by a binary search over the blocks, or at once when the previous lookup was at the
+//     same or the preceding position (the usual scan from the top);
+//   * an item's three texts share one allocation, so an item costs about 100 bytes plus its
+//     texts;
+//   * IndexOf and RemoveSubtree cost one block, FindByName the whole tree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/ToolIntf.h"
+
+namespace qzhost {
+
+// Who inserted an item: 0 for the host itself, otherwise the loaded add-in's number. Used to
+// count and clear what an add-in left behind.
+using OwnerTag = std::uint16_t;
+inline constexpr OwnerTag kHostOwner = 0;
+
+// An item's caption, component name and hint in one allocation (none when all are empty).
+class ItemTexts {
+ public:
+  ItemTexts() = default;
+  ItemTexts(std::string_view caption, std::string_view name, std::string_view hint);
+  ItemTexts(ItemTexts&& other) noexcept;
+  ItemTexts& operator=(ItemTexts&& other) noexcept;
+  ItemTexts(const ItemTexts&) = delete;
+  ItemTexts& operator=(const ItemTexts&) = delete;
+  ~ItemTexts();
+
+  std::string_view caption() const;
+  std::string_view name() const;
+  std::string_view hint() const;
+  void SetCaption(std::string_view caption) { *this = ItemTexts(caption, name(), hint()); }
+  void SetHint(std::string_view hint) { *this = ItemTexts(caption(), name(), hint); }
+  // Bytes allocated for the texts.
+  std::size_t AllocatedBytes() const;
+
+ private:
+  std::uint32_t Length(int which) const;
+  char* data_ = nullptr;  // three 32-bit lengths, then the caption, name and hint
+};
+
+class ChildList;
+struct ChildBlock;
+
+struct MenuNode {
+  ItemTexts texts;
+  ide::TIMenuClickEvent onClick;
+  MenuNode* parent = nullptr;
+  ChildList* children = nullptr;  // owned; null until the first child arrives
+  ChildBlock* block = nullptr;    // the block of the parent's ChildList holding this node
+  int shortCut = 0;
+  int context = 0;
+  int groupIndex = 0;
+  ide::TIMenuFlags flags = 0;
+  std::uint32_t generation = 0;
+  OwnerTag owner = kHostOwner;
+  bool alive = false;
+
+  bool IsSeparator() const { return texts.caption() == "-"; }
+  bool Enabled() const { return (flags & ide::mfEnabled) != 0; }
+  bool Visible() const { return (flags & ide::mfVisible) != 0; }
+};
+
+// A node as it was when the handle was taken; stale once the node is removed.
+struct NodeHandle {
+  MenuNode* node = nullptr;
+  std::uint32_t generation = 0;
+
+  static NodeHandle Of(MenuNode* n) { return {n, n != nullptr ? n->generation : 0u}; }
+  // The node, or null when it has been removed since.
+  MenuNode* get() const {
+    return node != nullptr && node->alive && node->generation == generation ? node : nullptr;
+  }
+};
+
+struct ChildBlock {
+  std::vector<MenuNode*> items;
+};
+
+// The ordered children of one item.
+class ChildList {
+ public:
+  static constexpr std::size_t kBlockSize = 256;
+
+  int Count() const { return count_; }
+  // The child at index, or null when out of range.
+  MenuNode* At(int index) const;
+  // Inserts node at index (0 <= index <= Count()); sets node->block.
+  void Insert(int index, MenuNode* node);
+  // Takes node (a child of this list) out of it.
+  void Erase(MenuNode* node);
+  int IndexOf(const MenuNode* node) const;
+
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& block : blocks_)
+      for (MenuNode* node : block->items) f(node);
+  }
+  std::size_t AllocatedBytes() const;
+
+ private:
+  std::size_t BlockOf(int index) const;
+  std::size_t BlockIndex(const ChildBlock* block) const;
+
+  std::vector<std::unique_ptr<ChildBlock>> blocks_;
+  std::vector<int> starts_;  // index of each block's first child
+  int count_ = 0;
+  mutable std::size_t hint_ = 0;  // the block of the last lookup
+};
+
+// What InsertItem asks for.
+struct NewItem {
+  std::string_view caption;
+  std::string_view name;
+  std::string_view hint;
+  int shortCut = 0;
+  int context = 0;
+  int groupIndex = 0;
+  ide::TIMenuFlags flags = 0;
+  ide::TIMenuClickEvent onClick;
+  OwnerTag owner = kHostOwner;
+};
+
+class MenuTree {
+ public:
+  MenuTree();
+  MenuTree(const MenuTree&) = delete;
+  MenuTree& operator=(const MenuTree&) = delete;
+  ~MenuTree();
+
+  // The menu bar: the item whose children are the top-level menus. Never removed.
+  MenuNode* Bar() const { return bar_; }
+
+  // Inserts a child of parent: index -1 (or any negative index) and an index beyond the
+  // count append; otherwise the new item takes that position. parent must be live.
+  MenuNode* Insert(MenuNode* parent, int index, NewItem item);
+  // Removes node and everything below it. The click handlers of the removed items are
+  // destroyed only after the whole subtree is detached, so a handler's destructor that calls
+  // back into the menu sees a consistent tree. Removing the bar does nothing.
+  void Remove(MenuNode* node);
+
+  static int ChildCount(const MenuNode* node);
+  static MenuNode* Child(const MenuNode* node, int index);
+  // Position within the parent; -1 for the bar.
+  static int IndexOf(const MenuNode* node);
+  // The first item, in depth-first menu order, whose component name equals name (without
+  // regard to ASCII case). An empty name finds nothing.
+  MenuNode* FindByName(std::string_view name) const;
+  // The first child of parent whose caption is exactly caption, or null.
+  static MenuNode* FindChildByCaption(const MenuNode* parent, std::string_view caption);
+
+  // Visits every live item below the bar, depth-first.
+  template <class F>
+  void ForEachItem(F&& f) const {
+    VisitBelow(bar_, f);
+  }
+
+  // Items below the bar.
+  std::size_t ItemCount() const { return liveItems_; }
+  // Items below the bar that owner inserted.
+  std::size_t CountOwnedBy(OwnerTag owner) const;
+  // Items below the bar inserted by anyone but the host.
+  std::size_t CountAddInItems() const { return liveItems_ - CountOwnedBy(kHostOwner); }
+  // Removes every item inserted by anyone but the host (with whatever is below it); returns
+  // how many items went.
+  std::size_t RemoveAddInItems();
+  // Bytes the tree holds: node pool, child lists and texts (not the click handlers' own
+  // allocations, which are the inserting module's).
+  std::size_t AllocatedBytes() const;
+
+ private:
+  template <class F>
+  static void VisitBelow(const MenuNode* node, F& f) {
+    if (node->children == nullptr) return;
+    node->children->ForEach([&](MenuNode* child) {
+      f(child);
+      VisitBelow(child, f);
+    });
+  }
+  MenuNode* Allocate();
+
+  static constexpr std::size_t kPoolChunk = 1024;
+  std::vector<std::unique_ptr<MenuNode[]>> pool_;
+  std::size_t poolUsed_ = kPoolChunk;  // nodes handed out of the last chunk
+  std::vector<MenuNode*> free_;
+  std::vector<std::size_t> ownerCounts_;
+  std::size_t liveItems_ = 0;
+  MenuNode* bar_ = nullptr;
+};
+
+}  // namespace qzhost

@@ -1,0 +1,56 @@
+// Options: the host's command line.
+//
+//   --registry FILE   the current user's registry hive (default os::DefaultHivePath())
+//   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
+//   --script FILE     read commands from FILE instead of standard input
+//   --json            print one JSON object per line
+//   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
+//   --help, --version
+// Test aids:
+//   --without NAME    remove the standard menu item NAME before loading add-ins; repeatable;
+//                     "MainMenu": GetMainMenu gives nothing; "MenuBar": GetMenuItems gives
+//                     nothing
+//   --no-splash-form  the application gets no form at all
+//   --no-tool-services  entry points get null tool services
+//
+// Options with a value also take the form --option=VALUE. Any other argument is an IDE
+// switch (kept; add-ins see every argument through ParamStr). Other words starting with "--"
+// are errors. The word "reg" ends the options: the rest is a one-shot registry command.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qzhost {
+
+class OptionsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  // The program and every argument, verbatim: the application's command line.
+  std::vector<std::string> commandLine;
+  std::string registryPath;  // "" for the default hive
+  std::vector<std::string> experts;
+  std::string scriptPath;  // "" for standard input
+  bool json = false;
+  std::string desktopDir;  // "" for the default
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> without;
+  bool noSplashForm = false;
+  bool noToolServices = false;
+  std::vector<std::string> ideSwitches;
+  std::vector<std::string> oneShotRegistry;  // the words after "reg"
+  bool oneShot = false;
+};
+
+// Parses argv. When no --expert is given, experts is {defaultExpert} (unless that is empty).
+// Throws OptionsError with a message for the user.
+Options ParseOptions(const std::vector<std::string>& argv, const std::string& defaultExpert);
+
+std::string UsageText();
+
+}  // namespace qzhost

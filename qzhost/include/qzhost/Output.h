@@ -1,0 +1,48 @@
+// Output: everything the host prints, as JSON lines or as text for a person.
+//
+// Every result and event is built once as a JSON object with a "type" field (texts already
+// passed through AnsiToUtf8) and handed to Emit. In JSON mode Emit writes it as one line on
+// standard output; in text mode it renders the object as readable lines. Errors go to
+// standard error in text mode and to standard output as {"type":"error"} in JSON mode. Each
+// call flushes, so a program driving the host over a pipe sees every line at once.
+//
+// Borrows the two streams; owns nothing else.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "qzhost/AnsiText.h"
+
+namespace qzhost {
+
+using Json = nlohmann::ordered_json;
+
+// An 8-bit IDE text as a JSON string.
+inline Json JsonText(std::string_view text) { return Json(AnsiToUtf8(text)); }
+
+class Output {
+ public:
+  Output(bool json, std::ostream& out, std::ostream& err) : json_(json), out_(out), err_(err) {}
+
+  bool json() const { return json_; }
+  // A command's result or an event.
+  void Emit(const Json& object);
+  // A failed command, a bad line or a warning the user must see.
+  void Error(std::string_view message);
+  // The end of a command: {"type":"done"} in JSON mode, nothing in text mode.
+  void Done(std::string_view command, bool ok);
+  // A plain text line for a person (help texts); in JSON mode it is not printed.
+  void Say(std::string_view line);
+
+ private:
+  void Render(const Json& object);
+  bool json_;
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace qzhost

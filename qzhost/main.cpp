@@ -1,0 +1,53 @@
+// qzhost: parse the options, create the IDE, start it (loading the add-ins), run the
+// commands, release.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "qzhost/Console.h"
+#include "qzhost/Ide.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  qzhost::Options options;
+  try {
+    options = qzhost::ParseOptions(args, qzhost::DefaultExpertPath());
+  } catch (const qzhost::OptionsError& error) {
+    std::cerr << "qzhost: " << error.what() << '\n';
+    return 2;
+  }
+  if (options.help) {
+    std::cout << qzhost::UsageText();
+    return 0;
+  }
+  if (options.version) {
+    if (options.json)
+      std::cout << qzhost::Json{{"type", "version"}, {"version", qzhost::HostVersion()}}.dump()
+                << '\n';
+    else
+      std::cout << "qzhost " << qzhost::HostVersion() << '\n';
+    return 0;
+  }
+  if (options.oneShot) return qzhost::RunOneShotRegistry(options, std::cout, std::cerr);
+
+  std::ifstream script;
+  std::unique_ptr<qzhost::LineSource> input;
+  if (!options.scriptPath.empty()) {
+    script.open(options.scriptPath, std::ios::binary);
+    if (!script) {
+      std::cerr << "qzhost: cannot open the script " << options.scriptPath << '\n';
+      return 2;
+    }
+    input = std::make_unique<qzhost::StreamLineSource>(script);
+  } else if (isatty(STDIN_FILENO) != 0) {
+    input = qzhost::MakeConsole(!options.json);
+  } else {
+    input = std::make_unique<qzhost::StreamLineSource>(std::cin);
+  }
+
+  qzhost::Ide ide(options, *input, std::cout, std::cerr);
+  if (!ide.Start()) return 2;
+  return ide.RunInput();
+}

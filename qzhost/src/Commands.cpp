@@ -1,0 +1,150 @@
+// The ordinary commands of the command language.
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "qzhost/Ide.h"
+#include "qzhost/RegistryCommands.h"
+#include "qzhost/Splash.h"
+
+namespace qzhost {
+
+namespace {
+
+Json PathJson(std::span<const std::string> path) {
+  Json words = Json::array();
+  for (const std::string& w : path) words.push_back(JsonText(w));
+  return words;
+}
+
+std::string PathText(std::span<const std::string> path) {
+  std::string text;
+  for (const std::string& w : path) text += (text.empty() ? "" : " > ") + w;
+  return text;
+}
+
+// The item at a path of captions from the menu bar (first match at each level).
+MenuNode* Resolve(MenuTree& tree, std::span<const std::string> path) {
+  MenuNode* node = tree.Bar();
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    MenuNode* child = MenuTree::FindChildByCaption(node, path[i]);
+    if (child == nullptr) {
+      const std::string where = i == 0 ? std::string("the menu bar") : PathText(path.first(i));
+      throw CommandError("no item '" + path[i] + "' in " + where);
+    }
+    node = child;
+  }
+  return node;
+}
+
+Json ItemsJson(const MenuNode* node) {
+  Json items = Json::array();
+  const int count = MenuTree::ChildCount(node);
+  for (int i = 0; i < count; ++i) {
+    const MenuNode* child = MenuTree::Child(node, i);
+    items.push_back({{"caption", JsonText(child->texts.caption())},
+                     {"name", JsonText(child->texts.name())},
+                     {"hint", JsonText(child->texts.hint())},
+                     {"context", child->context},
+                     {"enabled", child->Enabled()},
+                     {"visible", child->Visible()},
+                     {"break", (child->flags & (ide::mfBarBreak | ide::mfBreak)) != 0},
+                     {"separator", child->IsSeparator()},
+                     {"flags", child->flags},
+                     {"items", ItemsJson(child)}});
+  }
+  return items;
+}
+
+void Menu(Ide& ide, CommandCall& call) {
+  const MenuNode* node = Resolve(ide.menu(), call.args());
+  ide.output().Emit(
+      {{"type", "menu"}, {"path", PathJson(call.args())}, {"items", ItemsJson(node)}});
+}
+
+void Click(Ide& ide, CommandCall& call) {
+  if (call.args().empty()) throw CommandError("usage: click PATH...");
+  MenuNode* node = Resolve(ide.menu(), call.args());
+  // What stops a user: a hidden item on the way, then a disabled one, then a submenu.
+  const char* reason = nullptr;
+  for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+    if (!n->Visible()) reason = "hidden";
+  if (reason == nullptr)
+    for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+      if (!n->Enabled()) reason = "disabled";
+  if (reason == nullptr && MenuTree::ChildCount(node) > 0) reason = "submenu";
+  if (reason == nullptr && node->IsSeparator()) reason = "separator";
+
+  Json result = {
+      {"type", "click"}, {"path", PathJson(call.args())}, {"clicked", reason == nullptr}};
+  if (reason != nullptr) {
+    result["reason"] = reason;
+    ide.output().Emit(result);
+    return;
+  }
+  ide.output().Emit(result);
+  // A copy: the handler may remove its own item (a rebuild does).
+  const ide::TIMenuClickEvent handler = node->onClick;
+  if (!handler) return;
+  ide::Ref<ide::TIMenuItemIntf> sender = ide.menuServices().Lookup(node, node->owner);
+  classlib::Application->Guard([&] { handler(sender.get()); });
+}
+
+void Help(Ide& ide, CommandCall& call) {
+  Json commands = Json::array();
+  auto add = [&](const Command& c) {
+    commands.push_back({{"name", c.name}, {"usage", c.usage}, {"summary", c.summary}});
+  };
+  std::vector<std::string> seen;
+  if (call.scope != nullptr) {
+    for (const Command& c : call.scope->commands().commands()) {
+      add(c);
+      seen.push_back(c.name);
+    }
+  }
+  for (const Command& c : ide.interpreter().commands().commands()) {
+    if (std::find(seen.begin(), seen.end(), c.name) != seen.end()) continue;
+    if (call.scope != nullptr && !c.inModal) continue;
+    add(c);
+  }
+  ide.output().Emit({{"type", "help"}, {"commands", commands}});
+}
+
+}  // namespace
+
+void RegisterStandardCommands(Ide& ide) {
+  CommandTable& table = ide.interpreter().commands();
+  Ide* self = &ide;
+  table.Add(
+      {"menu", "menu [PATH...]",
+       "shows the menu tree below the bar, or below the item at PATH (captions, '&' included)",
+       true, [self](CommandCall& call) { Menu(*self, call); }});
+  table.Add({"click", "click PATH...", "clicks the menu item at PATH as a user would", false,
+             [self](CommandCall& call) { Click(*self, call); }});
+  table.Add({"splash", "splash", "shows the splash form and the components on it", true,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: splash");
+               self->output().Emit(DescribeSplash(*classlib::Application));
+             }});
+  table.Add({"editor", "editor", "shows the files open in the editor and the current project", true,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: editor");
+               self->output().Emit(self->editor().Describe());
+             }});
+  table.Add({"reg", RegistryUsage(), "reads and writes the current user's registry", true,
+             [self](CommandCall& call) { self->output().Emit(RunRegistryCommand(call.args())); }});
+  table.Add({"release", "release", "releases the experts (last registered first)", false,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: release");
+               self->ReleaseExperts();
+             }});
+  table.Add({"quit", "quit", "releases the experts and ends the session", false,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: quit");
+               self->interpreter().RequestQuit();
+             }});
+  table.Add({"help", "help", "lists the commands", true,
+             [self](CommandCall& call) { Help(*self, call); }});
+}
+
+}  // namespace qzhost

@@ -1,0 +1,37 @@
+#include "qzhost/Console.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <editline/readline.h>
+
+namespace qzhost {
+
+namespace {
+
+class Console final : public LineSource {
+ public:
+  explicit Console(bool showPrompt) : showPrompt_(showPrompt) { using_history(); }
+
+  std::optional<std::string> ReadLine(std::string_view prompt) override {
+    const std::string shown = showPrompt_ ? std::string(prompt) : std::string();
+    char* raw = readline(shown.c_str());
+    if (raw == nullptr) return std::nullopt;
+    std::string line(raw);
+    std::free(raw);
+    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    return line;
+  }
+  bool interactive() const override { return true; }
+
+ private:
+  bool showPrompt_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
+  return std::make_unique<Console>(showPrompt);
+}
+
+}  // namespace qzhost

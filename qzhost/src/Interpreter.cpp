@@ -1,0 +1,106 @@
+#include "qzhost/Interpreter.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "qzhost/WordSplitter.h"
+
+namespace qzhost {
+
+void CommandTable::Add(Command command) {
+  const auto it = std::find_if(commands_.begin(), commands_.end(),
+                               [&](const Command& c) { return c.name == command.name; });
+  if (it != commands_.end())
+    *it = std::move(command);
+  else
+    commands_.push_back(std::move(command));
+}
+
+const Command* CommandTable::Find(std::string_view name) const {
+  const auto it = std::find_if(commands_.begin(), commands_.end(),
+                               [&](const Command& c) { return c.name == name; });
+  return it != commands_.end() ? &*it : nullptr;
+}
+
+std::string Interpreter::Prompt() const {
+  if (scope_ == nullptr) return "qzhost> ";
+  return "qzhost [" + scope_->Description() + "]> ";
+}
+
+void Interpreter::Fail(const std::string& command, const std::string& message) {
+  failed_ = true;
+  std::string text;
+  if (fromInput_) text = "line " + std::to_string(lineNumber_) + ": ";
+  if (!command.empty()) text += command + ": ";
+  out_.Error(text + message);
+}
+
+bool Interpreter::ExecuteLine(std::string_view line) {
+  SplitResult split = SplitWords(line);
+  if (!split.ok()) {
+    Fail("", split.error);
+    out_.Done("", false);
+    return false;
+  }
+  if (split.words.empty() || split.words.front().starts_with('#')) return true;
+
+  CommandCall call;
+  call.words = std::move(split.words);
+  call.scope = scope_;
+  const std::string name = call.words.front();
+
+  const Command* command = scope_ != nullptr ? scope_->commands().Find(name) : nullptr;
+  bool ok = false;
+  if (command == nullptr) {
+    command = commands_.Find(name);
+    if (command == nullptr) {
+      Fail("", "unknown command '" + name + "' (try 'help')");
+      command = nullptr;
+    } else if (scope_ != nullptr && !command->inModal) {
+      Fail(name, "not available while " + scope_->Description() + " is open");
+      command = nullptr;
+    }
+  }
+  if (command != nullptr) {
+    // Copy: a command may change the table it came from.
+    const std::function<void(CommandCall&)> run = command->run;
+    try {
+      run(call);
+      ok = true;
+    } catch (const std::exception& error) {
+      Fail(name, error.what());
+    }
+  }
+  out_.Done(name, ok);
+  return ok;
+}
+
+bool Interpreter::RunModal(ModalScope& scope) {
+  ModalScope* const outer = std::exchange(scope_, &scope);
+  bool finished = scope.Finished();
+  while (!finished) {
+    std::optional<std::string> line = input_.ReadLine(Prompt());
+    if (!line) break;
+    ++lineNumber_;
+    const bool outerFromInput = std::exchange(fromInput_, true);
+    ExecuteLine(*line);
+    fromInput_ = outerFromInput;
+    finished = scope.Finished();
+  }
+  scope_ = outer;
+  return finished;
+}
+
+void Interpreter::RunInput() {
+  while (!quit_) {
+    std::optional<std::string> line = input_.ReadLine(Prompt());
+    if (!line) break;
+    ++lineNumber_;
+    const bool outerFromInput = std::exchange(fromInput_, true);
+    ExecuteLine(*line);
+    fromInput_ = outerFromInput;
+  }
+}
+
+}  // namespace qzhost

@@ -1,0 +1,198 @@
+#include "qzhost/RegistryCommands.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "os/Registry.h"
+#include "qzhost/Interpreter.h"
+
+namespace qzhost {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (up(text[i]) != up(prefix[i])) return false;
+  }
+  return true;
+}
+
+// The key's path below HKEY_CURRENT_USER.
+std::string KeyPath(const std::string& key) {
+  std::string_view path = key;
+  for (std::string_view root : {"HKEY_CURRENT_USER", "HKCU"}) {
+    if (StartsWithNoCase(path, root) && (path.size() == root.size() || path[root.size()] == '\\')) {
+      path.remove_prefix(root.size());
+      break;
+    }
+  }
+  if (StartsWithNoCase(path, "HKEY_"))
+    throw CommandError("only HKEY_CURRENT_USER has a registry on this platform: " + key);
+  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+os::RegKeyId OpenExisting(os::Hive& hive, const std::string& key) {
+  const std::optional<os::RegKeyId> id = hive.OpenKey(KeyPath(key), false);
+  if (!id) throw CommandError("no such key: " + key);
+  return *id;
+}
+
+std::uint32_t Dword(const std::string& data) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, data.data(), std::min<std::size_t>(data.size(), 4));
+  return value;
+}
+
+// The data as JSON: strings as texts, a DWORD as a number, anything else as hex.
+Json Data(const os::RegValue& value) {
+  switch (value.type) {
+    case os::RegType::Sz:
+    case os::RegType::ExpandSz:
+      return JsonText(value.data);
+    case os::RegType::Dword:
+      if (value.data.size() == 4) return Dword(value.data);
+      return ToHex(value.data);
+    default:
+      return ToHex(value.data);
+  }
+}
+
+std::string TypeName(os::RegType type) { return std::string(os::RegTypeName(type)); }
+
+os::RegType ParseType(const std::string& text) {
+  if (text == "sz") return os::RegType::Sz;
+  if (text == "expand_sz") return os::RegType::ExpandSz;
+  if (text == "dword") return os::RegType::Dword;
+  if (text == "binary") return os::RegType::Binary;
+  throw CommandError("unknown value type '" + text + "' (sz, expand_sz, dword or binary)");
+}
+
+std::string EncodeDword(const std::string& text) {
+  std::int64_t number = 0;
+  bool ok = false;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    std::uint32_t hex = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data() + 2, end, hex, 16);
+    ok = ec == std::errc() && p == end;
+    number = hex;
+  } else if (!text.empty()) {
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, number, 10);
+    ok = ec == std::errc() && p == end && number >= INT32_MIN && number <= UINT32_MAX;
+  }
+  if (!ok)
+    throw CommandError("'" + text + "' is not a dword (a number from -2147483648 to " +
+                       "4294967295, or 0x and up to eight hex digits)");
+  const auto value = static_cast<std::uint32_t>(number);
+  std::string data(4, '\0');
+  std::memcpy(data.data(), &value, 4);
+  return data;
+}
+
+void Expect(std::span<const std::string> args, std::size_t count, const char* usage) {
+  if (args.size() != count) throw CommandError(std::string("usage: ") + usage);
+}
+
+}  // namespace
+
+const char* RegistryUsage() {
+  return "reg list KEY | reg get KEY NAME | reg set KEY NAME VALUE "
+         "[--type sz|expand_sz|dword|binary] | reg delete KEY NAME | reg delete-key KEY";
+}
+
+Json RunRegistryCommand(std::span<const std::string> words) {
+  if (words.empty()) throw CommandError(std::string("usage: ") + RegistryUsage());
+  const std::string& verb = words[0];
+  const std::span<const std::string> args = words.subspan(1);
+  os::Hive& hive = os::CurrentUserHive();
+
+  if (verb == "list") {
+    Expect(args, 1, "reg list KEY");
+    const os::RegKeyId key = OpenExisting(hive, args[0]);
+    Json keys = Json::array();
+    for (const std::string& name : hive.SubKeyNames(key)) keys.push_back(JsonText(name));
+    Json values = Json::array();
+    for (const os::RegValue& value : hive.Values(key))
+      values.push_back(
+          {{"name", JsonText(value.name)}, {"type", TypeName(value.type)}, {"data", Data(value)}});
+    return {{"type", "reg-list"}, {"key", JsonText(args[0])}, {"keys", keys}, {"values", values}};
+  }
+  if (verb == "get") {
+    Expect(args, 2, "reg get KEY NAME");
+    const os::RegKeyId key = OpenExisting(hive, args[0]);
+    const std::optional<os::RegValue> value = hive.GetValue(key, args[1]);
+    if (!value) throw CommandError("no value '" + args[1] + "' in key " + args[0]);
+    return {{"type", "reg-value"},
+            {"key", JsonText(args[0])},
+            {"name", JsonText(value->name)},
+            {"value-type", TypeName(value->type)},
+            {"data", Data(*value)}};
+  }
+  if (verb == "set") {
+    static constexpr const char* kUsage =
+        "reg set KEY NAME VALUE [--type sz|expand_sz|dword|binary]";
+    std::vector<std::string> positional;
+    os::RegType type = os::RegType::Sz;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (!optionsEnded && a == "--") {
+        optionsEnded = true;
+      } else if (!optionsEnded && a == "--type") {
+        if (i + 1 >= args.size()) throw CommandError(std::string("usage: ") + kUsage);
+        type = ParseType(args[++i]);
+      } else if (!optionsEnded && a.starts_with("--type=")) {
+        type = ParseType(a.substr(7));
+      } else {
+        positional.push_back(a);
+      }
+    }
+    if (positional.size() != 3) throw CommandError(std::string("usage: ") + kUsage);
+    const std::string& keyText = positional[0];
+    const std::string& name = positional[1];
+    std::string data;
+    if (type == os::RegType::Dword) {
+      data = EncodeDword(positional[2]);
+    } else if (type == os::RegType::Binary) {
+      if (!FromHex(positional[2], data))
+        throw CommandError("'" + positional[2] + "' is not binary data (hex digits, two per byte)");
+    } else {
+      data = positional[2];
+    }
+    const std::string path = KeyPath(keyText);
+    const std::optional<os::RegKeyId> key = hive.OpenKey(path, true);
+    if (!key) throw CommandError("cannot create the key " + keyText);
+    hive.SetValue(*key, name, type, data);
+    const os::RegValue stored{name, type, data};
+    return {{"type", "reg-set"},
+            {"key", JsonText(keyText)},
+            {"name", JsonText(name)},
+            {"value-type", TypeName(type)},
+            {"data", Data(stored)}};
+  }
+  if (verb == "delete") {
+    Expect(args, 2, "reg delete KEY NAME");
+    const os::RegKeyId key = OpenExisting(hive, args[0]);
+    if (!hive.DeleteValue(key, args[1]))
+      throw CommandError("no value '" + args[1] + "' in key " + args[0]);
+    return {{"type", "reg-delete"}, {"key", JsonText(args[0])}, {"name", JsonText(args[1])}};
+  }
+  if (verb == "delete-key") {
+    Expect(args, 1, "reg delete-key KEY");
+    const std::string path = KeyPath(args[0]);
+    if (path.empty()) throw CommandError("the root key cannot be deleted");
+    if (!hive.DeleteKey(path)) throw CommandError("no such key: " + args[0]);
+    return {{"type", "reg-delete-key"}, {"key", JsonText(args[0])}};
+  }
+  throw CommandError("unknown reg command '" + verb + "'; " + RegistryUsage());
+}
+
+}  // namespace qzhost
