@@ -68,7 +68,7 @@ class CLASSLIB_API TStringList : public TObject {
   void Clear() { lines_.clear(); }
   const std::vector<std::string>& Lines() const { return lines_; }
   // Writes every line followed by CR LF, creating or replacing the file, as raw 8-bit text.
-  // Throws EFCreateError (or EFileError) when the file cannot be created or written.
+  // Throws EFileError when the file cannot be created or written.
   void SaveToFile(const std::string& path) const;
 
  private:
