@@ -300,7 +300,7 @@ void SqliteHive::CheckSchema() {
                         ", newer than this program reads (" + std::to_string(kSchemaVersion) + ")");
   }
   if (version == 0) {
-    Query tables = Prepare("SELECT count(*) FROM sqlite_schema");
+    Query tables = Prepare("SELECT count(*) FROM sqlite_master");
     if (tables.Step() && tables.Int(0) != 0) {
       throw RegistryError(path_ + ": not a registry hive (a database with other tables)");
     }
