@@ -335,7 +335,7 @@ void SqliteHive::PushLevel(bool write) {
 }
 
 void SqliteHive::PopCommit() {
-  if (depth_ > 1 && !InTransaction()) broken_ = true;
+  if (!InTransaction()) broken_ = true;
   if (broken_) {
     PopRollback();
     throw RegistryError(path_ + ": the transaction was rolled back after an earlier error");

@@ -380,6 +380,39 @@ TEST_F(HiveTest, AFailureInsideAnInnerTransactionCanBeRecoveredByTheOuterOne) {
   EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"kept", "after"}));
 }
 
+TEST_F(HiveTest, AfterSqliteDropsTheTransactionNothingMoreIsWrittenInIt) {
+  const RegKeyId key = Key("K");
+  hive_->SetValue(key, "before", RegType::Sz, "kept");
+  {  // A trigger that rolls back the whole transaction, as SQLite itself does on a full disk.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER poison BEFORE INSERT ON reg_values "
+                           "WHEN NEW.name = 'poison' BEGIN SELECT RAISE(ROLLBACK, 'dropped'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Reopen();
+  {
+    Hive::Transaction transaction(*hive_);
+    hive_->SetValue(key, "a", RegType::Sz, "1");
+    EXPECT_THROW(hive_->SetValue(key, "poison", RegType::Sz, "x"), RegistryError);
+    // Without its transaction this write would reach the file on its own.
+    try {
+      hive_->SetValue(key, "b", RegType::Sz, "2");
+      ADD_FAILURE() << "wrote after the transaction was gone";
+    } catch (const RegistryError& e) {
+      EXPECT_NE(std::string(e.what()).find("rolled back after an earlier error"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_THROW(transaction.Commit(), RegistryError);
+  }
+  hive_->SetValue(key, "after", RegType::Sz, "3");  // the hive works again
+  Reopen();
+  EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"before", "after"}));
+}
+
 // Runs body in a child process that exits 0 when it returns and 1 when it throws.
 template <class Body>
 pid_t Spawn(Body body) {
