@@ -29,6 +29,13 @@ auto Translated(const std::string& what, Body&& body) -> decltype(body()) {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
+// "REG_SZ", or "type 7" for a number without a name.
+std::string TypeText(os::RegType type) {
+  const std::string_view name = os::RegTypeName(type);
+  if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
+  return "type " + std::to_string(static_cast<std::uint32_t>(type));
+}
+
 std::string DwordBytes(int value) {
   const auto n = static_cast<std::uint32_t>(value);
   return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
@@ -123,7 +130,7 @@ std::string TRegistry::ReadString(const std::string& name) {
   if (!value) return {};
   if (value->type != os::RegType::Sz && value->type != os::RegType::ExpandSz) {
     throw ERegistryException("Invalid data type for " + Quoted(name) + ": a " +
-                             std::string(os::RegTypeName(value->type)) + " value is not a string");
+                             TypeText(value->type) + " value is not a string");
   }
   return value->data;
 }
@@ -135,7 +142,7 @@ int TRegistry::ReadInteger(const std::string& name) {
   if (!value) throw ERegistryException(what + ": the value does not exist");
   if (value->type != os::RegType::Dword || value->data.size() != 4) {
     throw ERegistryException("Invalid data type for " + Quoted(name) + ": a " +
-                             std::string(os::RegTypeName(value->type)) + " value of " +
+                             TypeText(value->type) + " value of " +
                              std::to_string(value->data.size()) + " bytes is not an integer");
   }
   return DwordValue(value->data);

@@ -158,6 +158,11 @@ TEST_F(RegistryTest, ReadingTheWrongTypeSaysWhichValueAndType) {
   ExpectRegistryError([&] { registry.ReadString("Number"); }, {"'Number'", "REG_DWORD"});
   ExpectRegistryError([&] { registry.ReadInteger("Text"); }, {"'Text'", "REG_SZ"});
   ExpectRegistryError([&] { registry.ReadInteger("Missing"); }, {"'Missing'", "does not exist"});
+  {
+    auto hive = os::Hive::Open(path_);
+    hive->SetValue(*hive->OpenKey(kSettings, false), "Multi", static_cast<os::RegType>(7), "a");
+  }
+  ExpectRegistryError([&] { registry.ReadString("Multi"); }, {"'Multi'", "type 7"});
 }
 
 TEST_F(RegistryTest, ValueNamesComeInRegistryOrder) {
