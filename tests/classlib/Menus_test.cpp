@@ -40,9 +40,11 @@ TEST(MenuItemTest, AddMovesAnItemAndRefusesCycles) {
 
 TEST(MenuItemTest, FindIgnoresAcceleratorsAndCase) {
   TMenuItem root(nullptr);
-  AddItem(nullptr, root, "&Open");
+  TMenuItem* open = AddItem(nullptr, root, "&Open");
   TMenuItem* save = AddItem(nullptr, root, "Save && E&xit");
-  EXPECT_EQ(root.Find("save & exit"), save);
+  EXPECT_EQ(root.Find("OPEN"), open);
+  EXPECT_EQ(root.Find("save && exit"), save);  // "&&" stays a plain "&"
+  EXPECT_EQ(root.Find("Save Exit"), nullptr);
   EXPECT_EQ(root.Find("Close"), nullptr);
 }
 
@@ -121,12 +123,16 @@ TEST_F(PopupTest, PopupHandsTheMenuToTheHandlerWhichChoosesAnItem) {
 
 TEST_F(PopupTest, RightMouseDownOnAControlOpensItsPopupMenu) {
   TForm form(nullptr);
+  form.Show();
   auto* image = new TImage(&form);
   image->SetParent(&form);
   auto* menu = new TPopupMenu(&form);
   int opened = 0;
-  SetPopupHandler([&](TPopupMenu& m, int, int) {
+  SetPopupHandler([&](TPopupMenu& m, int x, int y) {
     EXPECT_EQ(&m, menu);
+    EXPECT_EQ(m.PopupComponent(), image);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
     ++opened;
   });
 
@@ -135,10 +141,10 @@ TEST_F(PopupTest, RightMouseDownOnAControlOpensItsPopupMenu) {
   image->SetPopupMenu(menu);
   image->UserMouseDown(TMouseButton::mbLeft, 0, 5, 5);
   EXPECT_EQ(opened, 0);
-  image->UserMouseDown(TMouseButton::mbRight, 0, 5, 5);
+  image->UserMouseDown(TMouseButton::mbRight, 0, 5, 6);
   EXPECT_EQ(opened, 1);
   image->SetEnabled(false);
-  image->UserMouseDown(TMouseButton::mbRight, 0, 5, 5);
+  image->UserMouseDown(TMouseButton::mbRight, 0, 5, 6);
   EXPECT_EQ(opened, 1);
 }
 
