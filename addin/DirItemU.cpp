@@ -185,8 +185,7 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
     classlib::FindClose(rec);
   }
 
-  for (int position = kColumnLength; Parent.GetItemCount() > position;
-       position += kColumnLength) {
+  for (int position = kColumnLength; Parent.GetItemCount() > position; position += kColumnLength) {
     ide::Ref<ide::TIMenuItemIntf> item = Parent.GetItem(position);
     if (item) item->SetFlags(ide::mfBarBreak, ide::mfBarBreak);
   }

@@ -110,8 +110,8 @@ void TQZExpert::CreateOwnMenuItems() {
     ide::Ref<ide::TIMenuItemIntf> menuBar = mainMenu->GetMenuItems();
     ide::Ref<ide::TIMenuItemIntf> fileMenu = mainMenu->FindMenuItem(std::string(kFileMenu));
     if (!menuBar || !fileMenu) return;
-    FParentMenu = InsertOwnItem(*menuBar, fileMenu->GetIndex() + 1, parentMenu,
-                                kQZExpertParentMenu, nullptr);
+    FParentMenu =
+        InsertOwnItem(*menuBar, fileMenu->GetIndex() + 1, parentMenu, kQZExpertParentMenu, nullptr);
     if (!FParentMenu) return;
     FConfigureItem = InsertOwnItem(*FParentMenu, -1, kConfigureCaption, kConfigQZExpertItem,
                                    ide::BindClick(this, &TQZExpert::ConfigureClick));
@@ -128,8 +128,9 @@ void TQZExpert::CreateOwnMenuItems() {
   if (!toolsMenu || !anchor) return;
   FSeparatorItem2 =
       InsertOwnItem(*toolsMenu, anchor->GetIndex(), kSeparatorCaption, kSeparatorItem2, nullptr);
-  FRefreshItem = InsertOwnItem(*toolsMenu, anchor->GetIndex(), kRefreshCaption,
-                               kRefreshQZExpertItem, ide::BindClick(this, &TQZExpert::RefreshClick));
+  FRefreshItem =
+      InsertOwnItem(*toolsMenu, anchor->GetIndex(), kRefreshCaption, kRefreshQZExpertItem,
+                    ide::BindClick(this, &TQZExpert::RefreshClick));
   FConfigureItem =
       InsertOwnItem(*toolsMenu, anchor->GetIndex(), kConfigureCaption, kConfigQZExpertItem,
                     ide::BindClick(this, &TQZExpert::ConfigureClick));

@@ -80,8 +80,7 @@ class Canvas {
       if (glyph == nullptr) continue;
       for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 5; ++column) {
-          if (glyph->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] ==
-              '#') {
+          if (glyph->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == '#') {
             FillRect(x + column * scale, top + row * scale, scale, scale, colour);
           }
         }
@@ -153,7 +152,8 @@ int main(int argc, char** argv) {
 
   const std::vector<std::uint8_t> bytes = EncodeBmp(canvas);
   std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) {
     std::cerr << "make_info_label: cannot write " << argv[1] << "\n";

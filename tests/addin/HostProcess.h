@@ -1,0 +1,87 @@
+// Runs the built IDE stand-in, qzhost, with the built add-in as a subprocess in JSON mode, and
+// gives back what it printed, one parsed JSON object per line.
+//
+// Each HostFixture works in a registry hive of its own (in a temporary folder), so settings
+// written for one test are seen by no other.
+#pragma once
+
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "TempTree.h"
+
+namespace hosttest {
+
+using Json = nlohmann::json;
+
+struct HostRun {
+  int exitStatus = -1;
+  std::vector<Json> lines;
+  std::string errors;  // standard error
+
+  // The objects of one type, in order.
+  std::vector<Json> OfType(const std::string& type) const;
+  // The only object of a type; fails the test (and gives null) when there is not exactly one.
+  Json One(const std::string& type) const;
+};
+
+// A running host driven one command at a time over a pipe.
+class HostSession {
+ public:
+  HostSession(const std::string& hive, const std::vector<std::string>& args);
+  ~HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  // Sends one command and returns the lines printed until its "done" (or until a message box
+  // opens, which waits for an "answer" line). Includes what start-up printed before it.
+  std::vector<Json> Send(const std::string& command);
+  // Ends the input and waits for the host to exit; the rest of its output.
+  HostRun Finish();
+
+ private:
+  std::vector<Json> ReadUntilDone(bool untilEnd);
+  pid_t pid_ = -1;
+  int toHost_ = -1;
+  int fromHost_ = -1;
+  std::string buffer_;
+  std::string errorFile_;
+};
+
+class HostFixture {
+ public:
+  HostFixture();
+
+  // Sets a value of the settings key with the host's one-shot "reg set" (type sz or dword).
+  void RegSet(const std::string& name, const std::string& value, const std::string& type = "sz");
+  // Sets Directory<n>, Caption<n> and FileTypes<n>.
+  void Entry(int n, const std::string& directory, const std::string& caption,
+             const std::string& fileTypes = "1111");
+  // Runs a script (one command a line) with the given host arguments.
+  HostRun RunScript(const std::vector<std::string>& script,
+                    const std::vector<std::string>& args = {});
+
+  const std::string& Hive() const { return hive_; }
+
+  testtree::TempTree work;  // the hive and scripts
+  testtree::TempTree tree;  // the directories that menus list
+
+ private:
+  std::string hive_;
+  int scripts_ = 0;
+};
+
+// Menu helpers over the "items" arrays of a "menu" object.
+std::vector<std::string> Captions(const Json& items);
+std::vector<std::string> Names(const Json& items);
+// The index of the first item with this caption (or, with byName, component name); -1.
+int IndexOf(const Json& items, const std::string& key, bool byName = false);
+// The first item with this caption; fails the test and gives null when there is none.
+Json Item(const Json& items, const std::string& caption);
+// The menu printed for a path (the first "menu" object whose path matches).
+Json Menu(const HostRun& run, const std::vector<std::string>& path);
+
+}  // namespace hosttest

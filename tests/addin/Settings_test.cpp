@@ -1,0 +1,221 @@
+// Reading and writing the settings key, in-process, on this run's own registry hive.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QZConsts.h"
+#include "classlib/Registry.h"
+#include "os/Registry.h"
+#include "settings/SettingsKey.h"
+
+namespace {
+
+const std::string kKey(qz::kRegistryKey);
+
+class SettingsKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    classlib::TRegistry registry;
+    registry.DeleteKey(kKey);
+  }
+
+  static void Set(const std::string& name, const std::string& value) {
+    classlib::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    registry.WriteString(name, value);
+  }
+
+  // Every value of the key, by name.
+  static std::map<std::string, std::string> Values() {
+    classlib::TRegistry registry;
+    std::map<std::string, std::string> values;
+    if (!registry.OpenKeyReadOnly(kKey)) return values;
+    for (const std::string& name : registry.GetValueNames()) {
+      values[name] = registry.GetDataType(name) == classlib::TRegDataType::rdString
+                         ? registry.ReadString(name)
+                         : "<not a string>";
+    }
+    return values;
+  }
+
+  static qz::DirectoryMenuEntry Row(const std::string& caption, const std::string& directory,
+                                    const char* fileTypes) {
+    return {caption, directory, qz::FileTypesFromString(fileTypes)};
+  }
+};
+
+TEST_F(SettingsKeyTest, AFirstReadCreatesAnEmptyKey) {
+  EXPECT_EQ(qz::ReadParentMenu(), "");
+  classlib::TRegistry registry;
+  EXPECT_TRUE(registry.KeyExists(kKey));
+  const qz::StoredSettings settings = qz::ReadSettings();
+  EXPECT_TRUE(settings.Entries.empty());
+  EXPECT_FALSE(settings.ParentMenu.has_value());
+}
+
+TEST_F(SettingsKeyTest, TheListEndsAtTheFirstMissingDirectory) {
+  Set("Directory1", "/one");
+  Set("Caption1", "One");
+  Set("FileTypes1", "1111");
+  Set("Directory2", "");  // an empty directory text is still an entry
+  Set("Directory4", "/four");
+  Set("Caption5", "never read");
+  const qz::StoredSettings settings = qz::ReadSettings();
+  ASSERT_EQ(settings.Entries.size(), 2u);
+  EXPECT_EQ(settings.Entries[0], Row("One", "/one", "1111"));
+  EXPECT_EQ(settings.Entries[1], Row("", "", ""));  // missing Caption and FileTypes read empty
+}
+
+TEST_F(SettingsKeyTest, NumbersRunPastNine) {
+  for (int n = 1; n <= 12; ++n) Set("Directory" + std::to_string(n), "/d" + std::to_string(n));
+  const qz::StoredSettings settings = qz::ReadSettings();
+  ASSERT_EQ(settings.Entries.size(), 12u);
+  EXPECT_EQ(settings.Entries[9].Directory, "/d10");
+  EXPECT_EQ(settings.Entries[11].Directory, "/d12");
+}
+
+TEST_F(SettingsKeyTest, AValueThatIsNotAStringCountsButReadsEmpty) {
+  {
+    classlib::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    registry.WriteInteger("Directory1", 7);
+    registry.WriteInteger("ParentMenu", 1);
+  }
+  Set("Directory2", "/two");
+  qz::SettingsKey key;
+  ASSERT_TRUE(key.Opened());
+  EXPECT_EQ(key.CountEntries(), 2);
+  EXPECT_EQ(key.ReadEntry(1).Directory, "");
+  EXPECT_EQ(key.ReadEntry(2).Directory, "/two");
+  EXPECT_EQ(qz::ReadParentMenu(), "");
+}
+
+TEST_F(SettingsKeyTest, ParentMenuIsReadUntrimmed) {
+  Set("ParentMenu", "   ");
+  EXPECT_EQ(qz::ReadParentMenu(), "   ");
+  EXPECT_EQ(qz::ReadSettings().ParentMenu, std::optional<std::string>("   "));
+}
+
+TEST_F(SettingsKeyTest, WritingReplacesTheVisibleRunAndLeavesTheRestAlone) {
+  Set("Directory1", "/old1");
+  Set("Caption1", "Old1");
+  Set("FileTypes1", "1");
+  Set("Directory2", "/old2");
+  Set("Directory4", "/old4");
+  Set("Caption4", "Old4");
+  Set("Caption5", "Five");
+  Set("Other", "untouched");
+
+  const std::vector<qz::DirectoryMenuEntry> rows = {Row("A", "/a", "1111"), Row("B", "/b", "1010"),
+                                                    Row("", "", "0000")};
+  ASSERT_TRUE(qz::WriteSettings(rows, "QZ E&xpert"));
+
+  const std::map<std::string, std::string> expected = {
+      {"Caption1", "A"},       {"Directory1", "/a"},         {"FileTypes1", "1111"},
+      {"Caption2", "B"},       {"Directory2", "/b"},         {"FileTypes2", "1010"},
+      {"Caption3", ""},        {"Directory3", ""},           {"FileTypes3", "0000"},
+      {"Directory4", "/old4"}, {"Caption4", "Old4"},         {"Caption5", "Five"},
+      {"Other", "untouched"},  {"ParentMenu", "QZ E&xpert"},
+  };
+  EXPECT_EQ(Values(), expected);
+  // Entry 3 closes the gap: readers now see the old fourth entry too.
+  const qz::StoredSettings settings = qz::ReadSettings();
+  ASSERT_EQ(settings.Entries.size(), 4u);
+  EXPECT_EQ(settings.Entries[3], Row("Old4", "/old4", ""));
+
+  // A shorter list leaves none of the old run behind.
+  ASSERT_TRUE(qz::WriteSettings(std::vector<qz::DirectoryMenuEntry>{Row("Z", "/z", "0001")}, ""));
+  const std::map<std::string, std::string> shorter = {
+      {"Caption1", "Z"},    {"Directory1", "/z"},   {"FileTypes1", "0001"},
+      {"Caption5", "Five"}, {"Other", "untouched"}, {"ParentMenu", ""},
+  };
+  EXPECT_EQ(Values(), shorter);
+}
+
+TEST_F(SettingsKeyTest, AFailedWriteLeavesThePreviousListExactlyAsItWas) {
+  const std::vector<qz::DirectoryMenuEntry> before = {Row("One", "/one", "1111"),
+                                                      Row("Two", "/two", "0110")};
+  ASSERT_TRUE(qz::WriteSettings(before, "Mine"));
+  const auto stored = Values();
+  const std::vector<qz::DirectoryMenuEntry> after = {Row("A", "/a", "1"), Row("B", "/b", "1"),
+                                                     Row("C", "/c", "1")};
+  // Fail at each write of the save in turn: deletes, the rows, ParentMenu.
+  for (int writes = 0; writes < 14; ++writes) {
+    os::testing::SetRegistryWriteFailure(writes);
+    EXPECT_THROW(qz::WriteSettings(after, "Other"), classlib::ERegistryException) << writes;
+    os::testing::SetRegistryWriteFailure(-1);
+    EXPECT_EQ(Values(), stored) << "failure after " << writes << " writes";
+  }
+  // With no failure the same save goes through.
+  ASSERT_TRUE(qz::WriteSettings(after, "Other"));
+  EXPECT_EQ(qz::ReadSettings().Entries, after);
+}
+
+}  // namespace
+
+std::vector<qz::DirectoryMenuEntry> KilledWriterList(char which) {
+  std::vector<qz::DirectoryMenuEntry> rows;
+  const int count = which == 'A' ? 2 : 6;
+  for (int i = 1; i <= count; ++i) {
+    rows.push_back({std::string(1, which) + std::to_string(i), "/" + std::string(1, which),
+                    qz::FileTypesFromString(which == 'A' ? "1111" : "0101")});
+  }
+  return rows;
+}
+
+namespace {
+
+TEST_F(SettingsKeyTest, AKilledWriterLeavesOneWholeList) {
+  std::mt19937 random(42);
+  for (int round = 0; round < 5; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A fresh process of this program, with its own registry connection, saves the two
+      // lists in turn until it is killed (see RunKilledWriter).
+      close(ready[0]);
+      dup2(ready[1], STDOUT_FILENO);
+      setenv("QZ_ADDIN_TEST_WRITER", "1", 1);
+      execl("/proc/self/exe", "addin_tests", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the writer did not start";
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+
+    const qz::StoredSettings settings = qz::ReadSettings();
+    ASSERT_TRUE(settings.ParentMenu.has_value());
+    ASSERT_TRUE(*settings.ParentMenu == "A" || *settings.ParentMenu == "B");
+    EXPECT_EQ(settings.Entries, KilledWriterList((*settings.ParentMenu)[0])) << "round " << round;
+  }
+}
+
+}  // namespace
+
+// The writer process of AKilledWriterLeavesOneWholeList: saves list A, says so with one byte
+// on standard output, then saves B and A in turn for ever.
+int RunKilledWriter() {
+  qz::WriteSettings(KilledWriterList('A'), "A");
+  const char byte = 1;
+  if (write(STDOUT_FILENO, &byte, 1) != 1) return 3;
+  for (int i = 0;; ++i) {
+    const char which = i % 2 == 0 ? 'B' : 'A';
+    qz::WriteSettings(KilledWriterList(which), std::string(1, which));
+  }
+}
