@@ -14,10 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "os/DynamicLibrary.h"
 
 namespace os {
 // Shows a value in a failed expectation as its name, type and size.
@@ -51,6 +55,60 @@ std::vector<std::string> Names(const std::vector<RegValue>& values) {
   for (const RegValue& value : values) names.push_back(value.name);
   return names;
 }
+
+// Plain SQL on a hive file, for fixtures and checks below the Hive interface. The test program
+// links only the OS layer, so it reaches SQLite through the copy that layer has loaded.
+class SqliteFile {
+ public:
+  explicit SqliteFile(const std::string& path) {
+    std::string error;
+    library_ = os::DynamicLibrary::Load("libsqlite3.so.0", error);
+    if (!library_) throw std::runtime_error("cannot load SQLite: " + error);
+    open_ = Resolve<decltype(&sqlite3_open)>("sqlite3_open");
+    exec_ = Resolve<decltype(&sqlite3_exec)>("sqlite3_exec");
+    free_ = Resolve<decltype(&sqlite3_free)>("sqlite3_free");
+    close_ = Resolve<decltype(&sqlite3_close)>("sqlite3_close");
+    if (open_(path.c_str(), &db_) != SQLITE_OK) {
+      close_(db_);
+      throw std::runtime_error("cannot open " + path);
+    }
+  }
+  SqliteFile(const SqliteFile&) = delete;
+  SqliteFile& operator=(const SqliteFile&) = delete;
+  ~SqliteFile() { close_(db_); }
+
+  // Runs sql; the first column of the first row it gives, or "".
+  std::string Run(const std::string& sql) {
+    std::optional<std::string> first;
+    char* error = nullptr;
+    const auto keepFirst = [](void* out, int columns, char** texts, char**) {
+      auto& result = *static_cast<std::optional<std::string>*>(out);
+      if (!result && columns > 0) result = texts[0] ? texts[0] : "";
+      return 0;
+    };
+    if (exec_(db_, sql.c_str(), keepFirst, &first, &error) != SQLITE_OK) {
+      const std::string message = error ? error : "unknown error";
+      free_(error);
+      throw std::runtime_error(sql + ": " + message);
+    }
+    return first.value_or("");
+  }
+
+ private:
+  template <class Function>
+  Function Resolve(const char* name) {
+    void* symbol = library_->Symbol(name);
+    if (!symbol) throw std::runtime_error(std::string("SQLite lacks ") + name);
+    return reinterpret_cast<Function>(symbol);
+  }
+
+  std::optional<os::DynamicLibrary> library_;  // outlives db_, declared first
+  decltype(&sqlite3_open) open_ = nullptr;
+  decltype(&sqlite3_exec) exec_ = nullptr;
+  decltype(&sqlite3_free) free_ = nullptr;
+  decltype(&sqlite3_close) close_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -255,21 +313,14 @@ TEST_F(HiveTest, BadFilesFailWithTheirPathAndAreLeftAsTheyWere) {
       {"newer schema",
        [](const std::string& dir) {
          const std::string path = dir + "/newer.db";
-         sqlite3* db = nullptr;
-         sqlite3_open(path.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE future(x); PRAGMA user_version = 99", nullptr, nullptr,
-                      nullptr);
-         sqlite3_close(db);
+         SqliteFile(path).Run("CREATE TABLE future(x); PRAGMA user_version = 99");
          return path;
        },
        "schema version 99"},
       {"another program's database",
        [](const std::string& dir) {
          const std::string path = dir + "/other.db";
-         sqlite3* db = nullptr;
-         sqlite3_open(path.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE contacts(name)", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
+         SqliteFile(path).Run("CREATE TABLE contacts(name)");
          return path;
        },
        "not a registry hive"},
@@ -383,16 +434,10 @@ TEST_F(HiveTest, AFailureInsideAnInnerTransactionCanBeRecoveredByTheOuterOne) {
 TEST_F(HiveTest, AfterSqliteDropsTheTransactionNothingMoreIsWrittenInIt) {
   const RegKeyId key = Key("K");
   hive_->SetValue(key, "before", RegType::Sz, "kept");
-  {  // A trigger that rolls back the whole transaction, as SQLite itself does on a full disk.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER poison BEFORE INSERT ON reg_values "
-                           "WHEN NEW.name = 'poison' BEGIN SELECT RAISE(ROLLBACK, 'dropped'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  // A trigger that rolls back the whole transaction, as SQLite itself does on a full disk.
+  SqliteFile(path_).Run(
+      "CREATE TRIGGER poison BEFORE INSERT ON reg_values WHEN NEW.name = 'poison' "
+      "BEGIN SELECT RAISE(ROLLBACK, 'dropped'); END");
   Reopen();
   {
     Hive::Transaction transaction(*hive_);
@@ -522,14 +567,7 @@ TEST_F(HiveTest, AWriterKilledAtAnyMomentLeavesEveryValueWholeOrAbsent) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(db);
+    EXPECT_EQ(SqliteFile(path_).Run("PRAGMA integrity_check"), "ok");
 
     auto hive = Hive::Open(path_);
     const RegKeyId key = *hive->OpenKey("Crash\\Test", false);
