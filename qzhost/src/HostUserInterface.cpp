@@ -71,11 +71,11 @@ HostUserInterface::HostUserInterface(Output& out, Interpreter& interpreter)
 
 void HostUserInterface::AddOutsideCommands(CommandTable& table) {
   // Outside their scope these say what is open instead.
-  auto outside = [](const char* what) {
+  auto outside = [](std::string what) {
     return [what](CommandCall& call) {
       if (call.scope != nullptr)
-        throw CommandError(call.scope->Description() + " is open, not " + what);
-      throw CommandError(std::string("no ") + what + " is open");
+        throw CommandError(call.scope->Description() + " is open, not a " + what);
+      throw CommandError("no " + what + " is open");
     };
   };
   table.Add({"answer", "answer BUTTON", "presses a button of the open message box", true,

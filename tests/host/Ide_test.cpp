@@ -1,0 +1,432 @@
+// The whole host in-process with the test add-in: start-up, loading through the entry point,
+// releasing, load errors, exceptions as error boxes, modal input and the command language.
+#include <algorithm>
+
+#include "HostTestSupport.h"
+#include "classlib/Forms.h"
+
+namespace qzhost {
+namespace {
+
+using testing::Captions;
+using testing::IdeRun;
+using testing::OfType;
+using testing::SetAddInBehaviour;
+using testing::TempDir;
+
+std::size_t IndexOf(const std::vector<std::string>& list, const std::string& value) {
+  return static_cast<std::size_t>(std::find(list.begin(), list.end(), value) - list.begin());
+}
+
+class IdeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAddInBehaviour("");
+    unsetenv("QZ_TEST_ADDIN_FILE");
+  }
+  TempDir dir;
+};
+
+TEST_F(IdeTest, StartsLikeTheIdeAndTheAddInSeesIt) {
+  SetAddInBehaviour("args,splash");
+  IdeRun run(dir, "", {"-qznosplash", "--without", "FileExitItem"});
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(classlib::Application->Handle(), Ide::kMainWindowHandle);
+  ASSERT_GT(classlib::Application->ComponentCount(), 0);
+  EXPECT_EQ(classlib::Application->Component(0)->Name(), "SplashForm");
+  EXPECT_FALSE(run.ide().splashForm()->Visible()) << "closed after loading";
+
+  const Json file = run.Menu("&File");
+  EXPECT_EQ(IndexOf(Captions(file), "E&xit"), Captions(file).size()) << "--without removed it";
+  EXPECT_LT(IndexOf(Captions(file), "&Reopen"), Captions(file).size());
+
+  // The add-in's action sits right above Configure Tools, its hint the IDE's parameters.
+  const Json tools = run.Menu("&Tools");
+  const std::vector<std::string> captions = Captions(tools);
+  ASSERT_EQ(IndexOf(captions, "Test &Action") + 1, IndexOf(captions, "&Configure Tools..."));
+  EXPECT_EQ(tools[IndexOf(captions, "Test &Action")]["hint"],
+            "--registry|" + (dir.path() / "hive.db").string() +
+                "|--json|-qznosplash|--without|FileExitItem");
+  EXPECT_EQ(Captions(run.Menu(""))[1], "Te&st") << "right after File";
+
+  EXPECT_TRUE(run.ide().Execute("splash"));
+  const Json splash = OfType(run.lines(), "splash").at(0);
+  EXPECT_EQ(splash["form"]["name"], "SplashForm");
+  EXPECT_EQ(splash["form"]["width"], 420);
+  ASSERT_EQ(splash["components"].size(), 1u);
+  EXPECT_EQ(splash["components"][0]["name"], "TestLabel");
+  EXPECT_EQ(splash["components"][0]["top"], splash["form"]["height"].get<int>() - 67);
+  EXPECT_EQ(splash["components"][0]["parent"], "SplashForm");
+  EXPECT_EQ(splash["components"][0]["autoSize"], true);
+
+  const Json loaded = OfType(run.lines(), "expert-loaded").at(0);
+  EXPECT_EQ(loaded["name"], "TestExpert");
+  EXPECT_EQ(loaded["path"], QZ_TEST_ADDIN_PATH);
+}
+
+TEST_F(IdeTest, ReleaseRemovesEveryInsertedItemAndCountsLeftovers) {
+  struct Case {
+    const char* behaviour;
+    int experts;
+    int remaining;
+  };
+  for (const Case c : {Case{"", 1, 0}, Case{"leak", 1, 1}, Case{"two", 2, 0}}) {
+    SetAddInBehaviour(c.behaviour);
+    IdeRun run(dir, "release\nmenu\n");
+    ASSERT_TRUE(run.Start());
+    const std::size_t standard = run.ide().menu().ItemCount();
+    EXPECT_EQ(run.Run(), 0);
+    const Json release = OfType(run.lines(), "release").at(0);
+    EXPECT_EQ(release["experts"], c.experts) << c.behaviour;
+    EXPECT_EQ(release["remaining"], c.remaining) << c.behaviour;
+    EXPECT_EQ(OfType(run.lines(), "release").size(), 1u) << "no second release at the end";
+    EXPECT_EQ(run.ide().menu().CountAddInItems(), 0u) << c.behaviour;
+    EXPECT_LT(run.ide().menu().ItemCount(), standard) << c.behaviour;
+    EXPECT_EQ(run.ide().menuServices().LiveReferences(), static_cast<std::size_t>(c.remaining))
+        << "only leaked ones";
+  }
+}
+
+TEST_F(IdeTest, ExpertsAreReleasedLastRegisteredFirst) {
+  SetAddInBehaviour("two");
+  IdeRun run(dir, "");
+  ASSERT_TRUE(run.Start());
+  ASSERT_EQ(run.ide().experts().ExpertNames(),
+            (std::vector<std::string>{"TestExpert", "TestExpert2"}));
+  EXPECT_EQ(run.Run(), 0);
+  const std::vector<Json> opened = OfType(run.lines(), "open-file");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0]["path"], "released:TestExpert2");
+  EXPECT_EQ(opened[1]["path"], "released:TestExpert");
+}
+
+TEST_F(IdeTest, LoadErrorsNameTheFileAndWhatIsWrong) {
+  const std::string text = dir.File("notes.txt", "not a library");
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {(dir.path() / "missing.so").string(), "no such file"},
+      {dir.path().string(), "is a directory, not a shared library"},
+      {text, "cannot be loaded as a shared library: "},
+      {QZ_TEST_NOENTRY_PATH, "exports no entry point INITEXPERT0017, so it is not an expert"},
+  };
+  for (const Case& c : cases) {
+    IdeRun run(dir, "menu &Tools\n", {"--expert", c.path});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Run(), 0) << "a bad add-in does not fail the session";
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << c.path;
+    EXPECT_EQ(errors[0]["path"], c.path);
+    EXPECT_TRUE(errors[0]["message"].get<std::string>().starts_with(c.message))
+        << errors[0]["message"];
+    EXPECT_EQ(run.ide().experts().ExpertCount(), 0u);
+  }
+  // In text mode the message goes to standard error, naming the file.
+  IdeRun text_run(dir, "", {"--expert", "/nowhere/x.so"}, false);
+  ASSERT_TRUE(text_run.Start());
+  EXPECT_EQ(text_run.err(), "qzhost: cannot load expert /nowhere/x.so: no such file\n");
+}
+
+TEST_F(IdeTest, ExceptionsFromTheAddInBecomeErrorBoxesAndTheIdeGoesOn) {
+  struct Case {
+    const char* behaviour;
+    const char* script;
+    const char* text;
+    std::size_t experts;
+  };
+  const Case cases[] = {
+      {"throw-entry", "answer ok\nmenu &File\n", "entry point failed", 0},
+      {"throw-ctor", "answer ok\nmenu &File\n", "constructor failed", 0},
+      {"throw-click", "click &Tools \"Test &Action\"\nanswer ok\nmenu &File\n", "click failed", 1},
+  };
+  for (const Case& c : cases) {
+    SetAddInBehaviour(c.behaviour);
+    IdeRun run(dir, c.script);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.ide().experts().ExpertCount(), c.experts) << c.behaviour;
+    EXPECT_EQ(run.Run(), 0) << c.behaviour << "\n" << run.out();
+    const std::vector<Json> boxes = OfType(run.lines(), "message-box");
+    ASSERT_EQ(boxes.size(), 1u) << c.behaviour;
+    EXPECT_EQ(boxes[0]["kind"], "error");
+    EXPECT_EQ(boxes[0]["buttons"], Json::array({"ok"}));
+    EXPECT_EQ(boxes[0]["text"], c.text);
+    EXPECT_EQ(OfType(run.lines(), "menu").size(), 1u) << "the session went on";
+  }
+}
+
+TEST_F(IdeTest, MessageBoxReadsItsAnswerFromTheFollowingLines) {
+  SetAddInBehaviour("ask");
+  IdeRun run(dir,
+             "click &Tools \"Test &Action\"\n"
+             "answer maybe\n"
+             "menu &Help\n"
+             "click &File &Open...\n"
+             "answer no\n"
+             "menu &Tools\n");
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 1) << "two lines failed";
+  const std::vector<Json> lines = run.lines();
+  const std::vector<Json> errors = OfType(lines, "error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0]["message"],
+            "line 2: answer: the message box has no button 'maybe'; its buttons: yes|no|cancel");
+  EXPECT_EQ(errors[1]["message"], "line 4: click: not available while a message box is open");
+  EXPECT_EQ(OfType(lines, "message-box-close").at(0)["button"], "no");
+
+  // Each line ends with its own done; the click that opened the box ends after the answer.
+  std::vector<std::string> done;
+  for (const Json& d : OfType(lines, "done")) done.push_back(d["command"]);
+  EXPECT_EQ(done, (std::vector<std::string>{"answer", "menu", "click", "answer", "click", "menu"}));
+  EXPECT_EQ(Captions(OfType(lines, "menu").back()["items"])[4],
+            "Answer " + std::to_string(classlib::mrNo));
+}
+
+TEST_F(IdeTest, ModalFormTakesCloseAndTheCommandsThatMakeSense) {
+  SetAddInBehaviour("modal");
+  IdeRun run(dir,
+             "click &Tools \"Test &Action\"\n"
+             "editor\n"
+             "release\n"
+             "answer ok\n"
+             "close\n"
+             "close\n"
+             "menu &Tools\n");
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 1);
+  const std::vector<Json> lines = run.lines();
+  EXPECT_EQ(OfType(lines, "modal-open").at(0)["form"], "TestDialog");
+  EXPECT_EQ(OfType(lines, "modal-open").at(0)["caption"], "Test Dialog");
+  EXPECT_EQ(OfType(lines, "modal-close").at(0)["result"], classlib::mrCancel);
+  EXPECT_EQ(OfType(lines, "editor").size(), 1u);
+  const std::vector<Json> errors = OfType(lines, "error");
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0]["message"],
+            "line 3: release: not available while the modal form TestDialog is open");
+  EXPECT_EQ(errors[1]["message"],
+            "line 4: answer: the modal form TestDialog is open, not a message box");
+  EXPECT_EQ(errors[2]["message"], "line 6: close: no modal form is open");
+  EXPECT_EQ(Captions(OfType(lines, "menu").back()["items"])[4],
+            "Modal " + std::to_string(classlib::mrCancel));
+}
+
+TEST_F(IdeTest, InputEndingWhileModalClosesItAndFailsTheSession) {
+  struct Case {
+    const char* behaviour;
+    const char* closed;  // the event that reports the close
+    std::string message;
+    int result;
+  };
+  const Case cases[] = {
+      {"ask", "message-box-close",
+       "the input ended while a message box was open; closed it with 'cancel'", classlib::mrCancel},
+      {"modal", "modal-close",
+       "the input ended while the modal form TestDialog was open; closed it with its close button",
+       classlib::mrCancel},
+  };
+  for (const Case& c : cases) {
+    SetAddInBehaviour(c.behaviour);
+    IdeRun run(dir, "click &Tools \"Test &Action\"\n");
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Run(), 1) << c.behaviour;
+    const std::vector<Json> lines = run.lines();
+    EXPECT_EQ(OfType(lines, "error").at(0)["message"], c.message);
+    EXPECT_EQ(OfType(lines, c.closed).at(0)["result"], c.result);
+    EXPECT_EQ(OfType(lines, "release").size(), 1u) << "released all the same";
+  }
+}
+
+TEST_F(IdeTest, ClickRunsTheHandlerWithTheItemOnlyWhenAUserCould) {
+  const std::string source = dir.File("unit1.pas", "unit unit1;");
+  setenv("QZ_TEST_ADDIN_FILE", source.c_str(), 1);
+  IdeRun run(dir, "");
+  ASSERT_TRUE(run.Start());
+  ide::Ref<ide::TIMainMenuIntf> mainMenu = run.ide().toolServices().GetMainMenu();
+
+  EXPECT_TRUE(run.ide().Execute("click &Tools 'Test &Action'"));
+  EXPECT_EQ(OfType(run.lines(), "open-file").at(0)["path"], source) << "the handler read its hint";
+  EXPECT_EQ(OfType(run.lines(), "open-file").at(0)["ok"], true);
+  EXPECT_TRUE(run.ide().Execute("click &Tools 'Test &Action'")) << "opening it again is fine";
+  EXPECT_EQ(run.ide().editor().files(), std::vector<std::string>{source});
+
+  struct Case {
+    const char* item;
+    int mask, flags;
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"TestActionItem", ide::mfEnabled, 0, "&Tools 'Test &Action'", "disabled"},
+      {"TestActionItem", ide::mfVisible, 0, "&Tools 'Test &Action'", "hidden"},
+      {"ToolsMenu", ide::mfEnabled, 0, "&Tools 'Test &Action'", "disabled"},
+      {"ToolsMenu", ide::mfVisible, 0, "&Tools 'Test &Action'", "hidden"},
+      {"TestMenu", 0, 0, "Te&st", "submenu"},
+  };
+  for (const Case& c : cases) {
+    ide::Ref<ide::TIMenuItemIntf> item = mainMenu->FindMenuItem(c.item);
+    const int before = item->GetFlags();
+    item->SetFlags(c.mask, c.flags);
+    const std::size_t opened = OfType(run.lines(), "open-file").size();
+    EXPECT_TRUE(run.ide().Execute("click " + c.path)) << "not clicking is no error";
+    const Json click = OfType(run.lines(), "click").back();
+    EXPECT_EQ(click["clicked"], false);
+    EXPECT_EQ(click["reason"], c.reason) << c.item;
+    EXPECT_EQ(OfType(run.lines(), "open-file").size(), opened) << "no handler ran";
+    item->SetFlags(0xFF, before);
+  }
+  mainMenu.Free();
+  run.Run();
+}
+
+TEST_F(IdeTest, CursorChangesAreEvents) {
+  SetAddInBehaviour("cursor");
+  IdeRun run(dir, "click &Tools 'Test &Action'\n");
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 0);
+  const std::vector<Json> cursors = OfType(run.lines(), "cursor");
+  ASSERT_EQ(cursors.size(), 2u);
+  EXPECT_EQ(cursors[0]["cursor"], classlib::crHourGlass);
+  EXPECT_EQ(cursors[1]["cursor"], classlib::crDefault);
+}
+
+TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"frobnicate", "line 1: unknown command 'frobnicate' (try 'help')"},
+      {"menu &File Nope", "line 1: menu: no item 'Nope' in &File"},
+      {"click Nope", "line 1: click: no item 'Nope' in the menu bar"},
+      {"click", "line 1: click: usage: click PATH..."},
+      {"editor now", "line 1: editor: usage: editor"},
+      {"menu 'unterminated", "line 1: unterminated single quote"},
+      {"answer ok", "line 1: answer: no message box is open"},
+      {"reg get Software\\\\Nope X", "line 1: reg: no such key: Software\\Nope"},
+      {"reg frob",
+       "line 1: reg: unknown reg command 'frob'; reg list KEY | reg get KEY NAME | "
+       "reg set KEY NAME VALUE [--type sz|expand_sz|dword|binary] | "
+       "reg delete KEY NAME | reg delete-key KEY"},
+  };
+  for (const Case& c : cases) {
+    IdeRun run(dir, std::string(c.line) + "\n# a comment\n\nmenu &Help\n", {}, true, false);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Run(), 1) << c.line;
+    const std::vector<Json> lines = run.lines();
+    ASSERT_EQ(OfType(lines, "error").size(), 1u) << c.line;
+    EXPECT_EQ(OfType(lines, "error")[0]["message"], c.message);
+    EXPECT_EQ(OfType(lines, "menu").size(), 1u) << "the next command ran";
+    const std::vector<Json> done = OfType(lines, "done");
+    ASSERT_EQ(done.size(), 2u) << "no done for comments and blank lines";
+    EXPECT_EQ(done[0]["ok"], false);
+    EXPECT_EQ(done[1]["ok"], true);
+  }
+  // Text mode: one line on standard error, nothing on standard output.
+  IdeRun text(dir, "click Nope\n", {}, false, false);
+  ASSERT_TRUE(text.Start());
+  EXPECT_EQ(text.Run(), 1);
+  EXPECT_EQ(text.err(), "qzhost: line 1: click: no item 'Nope' in the menu bar\n");
+  EXPECT_EQ(text.out(), "released 0 expert(s)\n");
+}
+
+TEST_F(IdeTest, TestAidsChangeWhatTheAddInFinds) {
+  struct Case {
+    std::vector<std::string> args;
+    bool action;  // Test &Action in Tools
+    bool menu;    // Te&st on the bar
+  };
+  const Case cases[] = {
+      {{}, true, true},
+      {{"--without", "MainMenu"}, false, false},
+      {{"--without", "MenuBar"}, true, false},
+      {{"--without", "ToolsToolsItem"}, false, true},
+      {{"--no-tool-services"}, false, false},
+  };
+  for (const Case& c : cases) {
+    IdeRun run(dir, "", c.args);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.ide().experts().ExpertCount(), 1u) << "loaded in every case";
+    ide::Ref<ide::TIMainMenuIntf> mainMenu = run.ide().toolServices().GetMainMenu();
+    EXPECT_EQ(static_cast<bool>(mainMenu->FindMenuItem("TestActionItem")), c.action);
+    EXPECT_EQ(static_cast<bool>(mainMenu->FindMenuItem("TestMenu")), c.menu);
+  }
+
+  {
+    IdeRun noForm(dir, "splash\n", {"--no-splash-form"});
+    ASSERT_TRUE(noForm.Start());
+    EXPECT_EQ(classlib::Application->ComponentCount(), 0);
+    noForm.Run();
+    EXPECT_TRUE(OfType(noForm.lines(), "splash").at(0)["form"].is_null());
+  }
+  IdeRun bogus(dir, "", {"--without", "NoSuchItem"});
+  EXPECT_FALSE(bogus.Start());
+  EXPECT_EQ(OfType(bogus.lines(), "error").at(0)["message"],
+            "--without: the standard menus have no item named NoSuchItem");
+}
+
+TEST_F(IdeTest, OpenFileAndOpenProjectNeedAnExistingFile) {
+  const std::string project = dir.File("demo.dpr", "program demo;");
+  IdeRun run(dir, "", {}, true, false);
+  ASSERT_TRUE(run.Start());
+  ide::TIToolServices& services = run.ide().toolServices();
+  EXPECT_TRUE(services.OpenProject(project));
+  EXPECT_FALSE(services.OpenProject((dir.path() / "none.dpr").string()));
+  EXPECT_FALSE(services.OpenFile(dir.path().string())) << "a directory is no file";
+  EXPECT_EQ(services.GetProjectName(), project);
+  EXPECT_EQ(services.GetUnitCount(), 0);
+  EXPECT_TRUE(run.ide().Execute("editor"));
+  const std::vector<Json> lines = run.lines();
+  ASSERT_EQ(OfType(lines, "open-project").size(), 2u);
+  EXPECT_EQ(OfType(lines, "open-project")[1]["ok"], false);
+  EXPECT_EQ(OfType(lines, "open-file").at(0)["ok"], false);
+  EXPECT_EQ(OfType(lines, "editor").at(0)["project"], project);
+}
+
+TEST_F(IdeTest, RegistryCommandsRoundTripEveryType) {
+  IdeRun run(dir,
+             "reg set 'HKEY_CURRENT_USER\\Software\\T' S 'caf\xe9 ok'\n"
+             "reg set 'Software\\T' D 0xFFFFFFFF --type dword\n"
+             "reg set 'Software\\T' N -1 --type=dword\n"
+             "reg set 'Software\\T' B 00ff10 --type binary\n"
+             "reg set 'Software\\T' E '%PATH%' --type expand_sz\n"
+             "reg set 'Software\\T\\Sub' X ''\n"
+             "reg get 'Software\\T' d\n"
+             "reg list 'Software\\T'\n"
+             "reg delete 'Software\\T' S\n"
+             "reg delete 'Software\\T' S\n"
+             "reg delete-key 'Software\\T'\n"
+             "reg list 'Software\\T'\n"
+             "reg set K V x --type qword\n"
+             "reg set K V 4294967296 --type dword\n"
+             "reg set K V 0g --type binary\n",
+             {}, true, false);
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 1);
+  const std::vector<Json> lines = run.lines();
+  EXPECT_EQ(OfType(lines, "reg-value").at(0)["data"], 4294967295u);
+  EXPECT_EQ(OfType(lines, "reg-value").at(0)["name"], "D");
+  const Json list = OfType(lines, "reg-list").at(0);
+  EXPECT_EQ(list["keys"], Json::array({"Sub"}));
+  ASSERT_EQ(list["values"].size(), 5u);
+  const Json expected = Json::parse(R"([
+    {"name":"S","type":"REG_SZ","data":"caf\u00e9 ok"},
+    {"name":"D","type":"REG_DWORD","data":4294967295},
+    {"name":"N","type":"REG_DWORD","data":4294967295},
+    {"name":"B","type":"REG_BINARY","data":"00ff10"},
+    {"name":"E","type":"REG_EXPAND_SZ","data":"%PATH%"}])");
+  EXPECT_EQ(list["values"].dump(), expected.dump());
+  const std::vector<Json> errors = OfType(lines, "error");
+  ASSERT_EQ(errors.size(), 5u);
+  EXPECT_EQ(errors[0]["message"], "line 10: reg: no value 'S' in key Software\\T");
+  EXPECT_EQ(errors[1]["message"], "line 12: reg: no such key: Software\\T");
+  EXPECT_EQ(errors[2]["message"],
+            "line 13: reg: unknown value type 'qword' (sz, expand_sz, dword or binary)");
+  EXPECT_TRUE(errors[3]["message"].get<std::string>().starts_with(
+      "line 14: reg: '4294967296' is not a dword"));
+  EXPECT_EQ(errors[4]["message"],
+            "line 15: reg: '0g' is not binary data (hex digits, two per byte)");
+}
+
+}  // namespace
+}  // namespace qzhost

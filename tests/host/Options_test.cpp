@@ -1,0 +1,76 @@
+// The host's command line.
+#include <gtest/gtest.h>
+
+#include "qzhost/Options.h"
+
+namespace qzhost {
+namespace {
+
+TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
+  const std::vector<std::string> argv = {"qzhost",
+                                         "--registry",
+                                         "h.db",
+                                         "--expert=a.so",
+                                         "-QZNOSPLASH",
+                                         "--expert",
+                                         "b.so",
+                                         "--json",
+                                         "--without",
+                                         "FileMenu",
+                                         "--without=MainMenu",
+                                         "--no-splash-form",
+                                         "--no-tool-services",
+                                         "--desktop",
+                                         "/d",
+                                         "--script",
+                                         "s.qzs",
+                                         "/np"};
+  const Options o = ParseOptions(argv, "default.so");
+  EXPECT_EQ(o.commandLine, argv);
+  EXPECT_EQ(o.registryPath, "h.db");
+  EXPECT_EQ(o.experts, (std::vector<std::string>{"a.so", "b.so"}));
+  EXPECT_EQ(o.ideSwitches, (std::vector<std::string>{"-QZNOSPLASH", "/np"}));
+  EXPECT_EQ(o.without, (std::vector<std::string>{"FileMenu", "MainMenu"}));
+  EXPECT_TRUE(o.json && o.noSplashForm && o.noToolServices);
+  EXPECT_EQ(o.desktopDir, "/d");
+  EXPECT_EQ(o.scriptPath, "s.qzs");
+  EXPECT_FALSE(o.oneShot);
+}
+
+TEST(OptionsTest, DefaultExpertOnlyWithoutExpertOptions) {
+  EXPECT_EQ(ParseOptions({"qzhost"}, "beside.so").experts, std::vector<std::string>{"beside.so"});
+  EXPECT_EQ(ParseOptions({"qzhost", "--expert", "x.so"}, "beside.so").experts,
+            std::vector<std::string>{"x.so"});
+}
+
+TEST(OptionsTest, RegEndsTheOptions) {
+  const Options o =
+      ParseOptions({"qzhost", "--json", "reg", "set", "K", "N", "5", "--type", "dword"}, "");
+  EXPECT_TRUE(o.oneShot);
+  EXPECT_TRUE(o.json);
+  EXPECT_EQ(o.oneShotRegistry, (std::vector<std::string>{"set", "K", "N", "5", "--type", "dword"}));
+}
+
+TEST(OptionsTest, RejectsUnknownAndIncompleteOptions) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"qzhost", "--frobnicate"}, "unknown option --frobnicate (try --help)"},
+      {{"qzhost", "--registry"}, "option --registry needs a value"},
+      {{"qzhost", "--json=yes"}, "option --json takes no value"},
+      {{"qzhost", "--script="}, "--script needs a file name"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseOptions(c.argv, "");
+      ADD_FAILURE() << "accepted " << c.argv.back();
+    } catch (const OptionsError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qzhost

@@ -1,0 +1,126 @@
+// The built qzhost as a program: the one-shot reg command, exit statuses, options.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "HostTestSupport.h"
+
+namespace qzhost {
+namespace {
+
+using testing::JsonLines;
+using testing::OfType;
+using testing::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs qzhost with args and the given standard input; no add-in unless args name one.
+Result Qzhost(const TempDir& dir, const std::vector<std::string>& args,
+              const std::string& input = "") {
+  const std::string in = dir.File("stdin.txt", input);
+  const std::string out = (dir.path() / "stdout.txt").string();
+  const std::string err = (dir.path() / "stderr.txt").string();
+  std::string command = Quote(QZ_QZHOST_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
+  const int raw = std::system(command.c_str());
+  Result result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = Slurp(out);
+  result.err = Slurp(err);
+  return result;
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Base() const {
+    return {"--registry", (dir.path() / "hive.db").string(), "--expert", QZ_TEST_NOENTRY_PATH};
+  }
+  Result Reg(std::vector<std::string> words, bool json = true) {
+    std::vector<std::string> args = {"--registry", (dir.path() / "hive.db").string()};
+    if (json) args.push_back("--json");
+    args.push_back("reg");
+    args.insert(args.end(), words.begin(), words.end());
+    return Qzhost(dir, args);
+  }
+  TempDir dir;
+};
+
+TEST_F(ProcessTest, OneShotRegistryCommandsWithoutStartingTheIde) {
+  const std::string key = "Software\\Marhaven\\QZ Expert\\Delphi 4";
+  Result set = Reg({"set", key, "Directory1", "/tmp/src"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  const std::vector<Json> lines = JsonLines(set.out);
+  ASSERT_EQ(lines.size(), 2u) << "the result and done, no start-up events";
+  EXPECT_EQ(lines[0]["type"], "reg-set");
+  EXPECT_EQ(lines[1], Json::parse(R"({"type":"done","command":"reg","ok":true})"));
+
+  EXPECT_EQ(Reg({"set", key, "Caption1", "Src"}).status, 0);
+  Result list = Reg({"list", key});
+  EXPECT_EQ(list.status, 0);
+  const Json values = JsonLines(list.out).at(0)["values"];
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0]["name"], "Directory1") << "in the registry's order";
+  EXPECT_EQ(values[1]["data"], "Src");
+
+  Result text = Reg({"get", key, "caption1"}, false);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out, "Caption1 (REG_SZ) = Src\n");
+
+  Result missing = Reg({"get", key, "Caption9"}, false);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "qzhost: reg: no value 'Caption9' in key " + key + "\n");
+
+  Result usage = Reg({"get", key});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(JsonLines(usage.out).at(0)["message"], "reg: usage: reg get KEY NAME");
+}
+
+TEST_F(ProcessTest, ExitStatusOfScriptsAndOptions) {
+  const std::string good = dir.File("good.qzs", "menu &File\nrelease\n");
+  const std::string bad = dir.File("bad.qzs", "menu &Nope\nmenu &File\n");
+  std::vector<std::string> args = Base();
+  args.insert(args.end(), {"--script", good});
+  EXPECT_EQ(Qzhost(dir, args).status, 0) << "a refused add-in does not fail the session";
+  args.back() = bad;
+  const Result failed = Qzhost(dir, args);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("&Open..."), std::string::npos) << "the script went on";
+
+  std::vector<std::string> piped = Base();
+  piped.push_back("--json");
+  const Result fromStdin = Qzhost(dir, piped, "menu &Edit\nquit\nmenu &File\n");
+  EXPECT_EQ(fromStdin.status, 0);
+  std::vector<std::string> done;
+  for (const Json& d : OfType(JsonLines(fromStdin.out), "done")) done.push_back(d["command"]);
+  EXPECT_EQ(done, (std::vector<std::string>{"menu", "quit"})) << "nothing after quit";
+  EXPECT_EQ(OfType(JsonLines(fromStdin.out), "release").size(), 1u);
+
+  const Result unknown = Qzhost(dir, {"--frobnicate"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "qzhost: unknown option --frobnicate (try --help)\n");
+  const Result noScript = Qzhost(dir, {"--script", (dir.path() / "none.qzs").string()});
+  EXPECT_EQ(noScript.status, 2);
+  EXPECT_EQ(Qzhost(dir, {"--version"}).out, "qzhost 1.2.0\n");
+  EXPECT_EQ(Qzhost(dir, {"--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace qzhost
