@@ -1,0 +1,14 @@
+unit About;
+
+interface
+
+procedure RunAbout;
+
+implementation
+
+procedure RunAbout;
+begin
+  WriteLn('About');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Circle;
+
+interface
+
+procedure RunCircle;
+
+implementation
+
+procedure RunCircle;
+begin
+  WriteLn('Circle');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Canvas;
+
+interface
+
+procedure RunCanvas;
+
+implementation
+
+procedure RunCanvas;
+begin
+  WriteLn('Canvas');
+end;
+
+end.

@@ -1,0 +1,10 @@
+program Hello;
+
+uses
+  HelloMain in 'HelloMain.pas',
+  About in 'About.pas';
+
+begin
+  RunHelloMain;
+  RunAbout;
+end.

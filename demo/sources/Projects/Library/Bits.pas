@@ -1,0 +1,14 @@
+unit Bits;
+
+interface
+
+procedure RunBits;
+
+implementation
+
+procedure RunBits;
+begin
+  WriteLn('Bits');
+end;
+
+end.

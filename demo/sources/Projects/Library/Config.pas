@@ -1,0 +1,14 @@
+unit Config;
+
+interface
+
+procedure RunConfig;
+
+implementation
+
+procedure RunConfig;
+begin
+  WriteLn('Config');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Files;
+
+interface
+
+procedure RunFiles;
+
+implementation
+
+procedure RunFiles;
+begin
+  WriteLn('Files');
+end;
+
+end.

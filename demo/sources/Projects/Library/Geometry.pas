@@ -1,0 +1,14 @@
+unit Geometry;
+
+interface
+
+procedure RunGeometry;
+
+implementation
+
+procedure RunGeometry;
+begin
+  WriteLn('Geometry');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Hashes;
+
+interface
+
+procedure RunHashes;
+
+implementation
+
+procedure RunHashes;
+begin
+  WriteLn('Hashes');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Lists;
+
+interface
+
+procedure RunLists;
+
+implementation
+
+procedure RunLists;
+begin
+  WriteLn('Lists');
+end;
+
+end.

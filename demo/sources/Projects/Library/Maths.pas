@@ -1,0 +1,14 @@
+unit Maths;
+
+interface
+
+procedure RunMaths;
+
+implementation
+
+procedure RunMaths;
+begin
+  WriteLn('Maths');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Matrix;
+
+interface
+
+procedure RunMatrix;
+
+implementation
+
+procedure RunMatrix;
+begin
+  WriteLn('Matrix');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Queues;
+
+interface
+
+procedure RunQueues;
+
+implementation
+
+procedure RunQueues;
+begin
+  WriteLn('Queues');
+end;
+
+end.

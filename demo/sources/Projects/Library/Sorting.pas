@@ -1,0 +1,14 @@
+unit Sorting;
+
+interface
+
+procedure RunSorting;
+
+implementation
+
+procedure RunSorting;
+begin
+  WriteLn('Sorting');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Strings;
+
+interface
+
+procedure RunStrings;
+
+implementation
+
+procedure RunStrings;
+begin
+  WriteLn('Strings');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Timers;
+
+interface
+
+procedure RunTimers;
+
+implementation
+
+procedure RunTimers;
+begin
+  WriteLn('Timers');
+end;
+
+end.

@@ -1,0 +1,14 @@
+unit Trees;
+
+interface
+
+procedure RunTrees;
+
+implementation
+
+procedure RunTrees;
+begin
+  WriteLn('Trees');
+end;
+
+end.
