@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "os/DynamicLibrary.h"
 
 namespace os {
 // Shows a value in a failed expectation as its name, type and size.
@@ -56,26 +55,18 @@ std::vector<std::string> Names(const std::vector<RegValue>& values) {
   return names;
 }
 
-// Plain SQL on a hive file, for fixtures and checks below the Hive interface. The test program
-// links only the OS layer, so it reaches SQLite through the copy that layer has loaded.
+// Plain SQL on a hive file, for fixtures and checks below the Hive interface.
 class SqliteFile {
  public:
   explicit SqliteFile(const std::string& path) {
-    std::string error;
-    library_ = os::DynamicLibrary::Load("libsqlite3.so.0", error);
-    if (!library_) throw std::runtime_error("cannot load SQLite: " + error);
-    open_ = Resolve<decltype(&sqlite3_open)>("sqlite3_open");
-    exec_ = Resolve<decltype(&sqlite3_exec)>("sqlite3_exec");
-    free_ = Resolve<decltype(&sqlite3_free)>("sqlite3_free");
-    close_ = Resolve<decltype(&sqlite3_close)>("sqlite3_close");
-    if (open_(path.c_str(), &db_) != SQLITE_OK) {
-      close_(db_);
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+      sqlite3_close(db_);
       throw std::runtime_error("cannot open " + path);
     }
   }
   SqliteFile(const SqliteFile&) = delete;
   SqliteFile& operator=(const SqliteFile&) = delete;
-  ~SqliteFile() { close_(db_); }
+  ~SqliteFile() { sqlite3_close(db_); }
 
   // Runs sql; the first column of the first row it gives, or "".
   std::string Run(const std::string& sql) {
@@ -86,27 +77,15 @@ class SqliteFile {
       if (!result && columns > 0) result = texts[0] ? texts[0] : "";
       return 0;
     };
-    if (exec_(db_, sql.c_str(), keepFirst, &first, &error) != SQLITE_OK) {
+    if (sqlite3_exec(db_, sql.c_str(), keepFirst, &first, &error) != SQLITE_OK) {
       const std::string message = error ? error : "unknown error";
-      free_(error);
+      sqlite3_free(error);
       throw std::runtime_error(sql + ": " + message);
     }
     return first.value_or("");
   }
 
  private:
-  template <class Function>
-  Function Resolve(const char* name) {
-    void* symbol = library_->Symbol(name);
-    if (!symbol) throw std::runtime_error(std::string("SQLite lacks ") + name);
-    return reinterpret_cast<Function>(symbol);
-  }
-
-  std::optional<os::DynamicLibrary> library_;  // outlives db_, declared first
-  decltype(&sqlite3_open) open_ = nullptr;
-  decltype(&sqlite3_exec) exec_ = nullptr;
-  decltype(&sqlite3_free) free_ = nullptr;
-  decltype(&sqlite3_close) close_ = nullptr;
   sqlite3* db_ = nullptr;
 };
 
