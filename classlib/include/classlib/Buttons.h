@@ -78,6 +78,6 @@ class CLASSLIB_API TBitBtn : public TButton {
 
 // The standard glyph of a kind as the bytes of a 16-colour .bmp file: two 18 x 18 images side
 // by side, normal and disabled. Empty for bkCustom.
-std::vector<std::uint8_t> StandardGlyphBytes(TBitBtnKind kind);
+CLASSLIB_API std::vector<std::uint8_t> StandardGlyphBytes(TBitBtnKind kind);
 
 }  // namespace classlib

@@ -95,12 +95,13 @@ struct CLASSLIB_API TFormValue {
 
 // Conversions for property handlers. Each throws EReadError, saying what it expected, for a
 // value of another kind.
-int IntegerValue(const TFormValue& value);  // also checks the int range
-const std::string& StringValue(const TFormValue& value);
-bool BooleanValue(const TFormValue& value);  // True or False
-const std::string& IdentifierValue(const TFormValue& value);
-const std::vector<std::string>& SetValue(const TFormValue& value);
-std::vector<std::string> StringListValue(const TFormValue& value);  // a list of strings
+CLASSLIB_API int IntegerValue(const TFormValue& value);  // also checks the int range
+CLASSLIB_API const std::string& StringValue(const TFormValue& value);
+CLASSLIB_API bool BooleanValue(const TFormValue& value);  // True or False
+CLASSLIB_API const std::string& IdentifierValue(const TFormValue& value);
+CLASSLIB_API const std::vector<std::string>& SetValue(const TFormValue& value);
+CLASSLIB_API std::vector<std::string> StringListValue(
+    const TFormValue& value);  // a list of strings
 
 // What a property handler may use of the reading in progress.
 class CLASSLIB_API TReadContext {
@@ -135,23 +136,24 @@ using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
 // properties it inherits ("" for none). Registering a name again replaces the entry. Throws
 // EReadError for an unregistered base class. Every class of the class library is registered
 // from the start.
-void RegisterComponentClass(const std::string& class_name, TComponentFactory factory,
-                            std::vector<TPropertyDef> properties = {},
-                            const std::string& base_class = "");
+CLASSLIB_API void RegisterComponentClass(const std::string& class_name, TComponentFactory factory,
+                                         std::vector<TPropertyDef> properties = {},
+                                         const std::string& base_class = "");
 
 // Reads a form text into form, binding events to methods (to the form's PublishedMethods()
 // when the form is a TPublishedMethods, else to none). module is the module whose bitmap
 // resources the text may name.
-void ReadComponentText(TCustomForm& form, std::string_view text, HINSTANCE module = 0);
-void ReadComponentText(TCustomForm& form, std::string_view text, const TMethodTable& methods,
-                       HINSTANCE module = 0);
+CLASSLIB_API void ReadComponentText(TCustomForm& form, std::string_view text, HINSTANCE module = 0);
+CLASSLIB_API void ReadComponentText(TCustomForm& form, std::string_view text,
+                                    const TMethodTable& methods, HINSTANCE module = 0);
 // Reads the form text stored as the RT_RCDATA resource resource_name of module. Throws
 // EResNotFound when the module has no such resource.
-void ReadComponentResource(TCustomForm& form, HINSTANCE module, const std::string& resource_name);
+CLASSLIB_API void ReadComponentResource(TCustomForm& form, HINSTANCE module,
+                                        const std::string& resource_name);
 
 // Throws EReadError for a component that FindChild did not find or found of another class.
-[[noreturn]] void ThrowChildNotFound(const TComponent& owner, const std::string& name,
-                                     const TComponent* found);
+[[noreturn]] CLASSLIB_API void ThrowChildNotFound(const TComponent& owner, const std::string& name,
+                                                  const TComponent* found);
 
 // The component of owner named name, of class T (borrowed). Throws EReadError when there is
 // none or it is not a T.

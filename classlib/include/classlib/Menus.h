@@ -119,6 +119,6 @@ class CLASSLIB_API TPopupMenu : public TComponent {
 using TPopupHandler = std::function<void(TPopupMenu& menu, int x, int y)>;
 // Installs the host's pop-up handler (an empty one restores the default, which shows
 // nothing). Returns the handler that was installed before.
-TPopupHandler SetPopupHandler(TPopupHandler handler);
+CLASSLIB_API TPopupHandler SetPopupHandler(TPopupHandler handler);
 
 }  // namespace classlib

@@ -62,9 +62,9 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The accelerator of a caption: the character after the first "&" that is not part of "&&"
 // (which stands for a plain "&"), or '\0' when there is none.
-char AcceleratorOf(std::string_view caption);
+CLASSLIB_API char AcceleratorOf(std::string_view caption);
 // Whether key is the caption's accelerator, compared without regard to ASCII case.
-bool AcceleratorMatches(std::string_view caption, char key);
+CLASSLIB_API bool AcceleratorMatches(std::string_view caption, char key);
 
 // A caption on a form; it never takes the focus. Its accelerator gives the focus to its
 // FocusControl. AutoSize and WordWrap are kept for a native view, which measures the text.
@@ -277,21 +277,21 @@ class CLASSLIB_API TComboBox : public TWinControl {
 // Enter: the focused control, when it is a Usable button, is clicked; otherwise the form's
 // first Usable default button (TButton with Default). Escape: the first Usable cancel button
 // (Cancel). Each clicks as the user would and returns whether a button took the key.
-bool PressEnter(TCustomForm& form);
-bool PressEscape(TCustomForm& form);
+CLASSLIB_API bool PressEnter(TCustomForm& form);
+CLASSLIB_API bool PressEscape(TCustomForm& form);
 // Alt with key: the first Usable label or button control whose caption has key as its
 // accelerator takes it (a label focuses its FocusControl; a button is clicked; a check box
 // toggles), looking depth first in the order the controls were put on their parents.
 // Returns whether a control took the key.
-bool PressAccelerator(TCustomForm& form, char key);
+CLASSLIB_API bool PressAccelerator(TCustomForm& form, char key);
 // Tab (forward) or Shift+Tab: moves the focus to the next (previous) control in focus order,
 // wrapping round. Returns false when no control can take the focus.
-bool PressTab(TCustomForm& form, bool forward = true);
+CLASSLIB_API bool PressTab(TCustomForm& form, bool forward = true);
 
 // The controls inside container that Tab visits, in order: depth first, the children of each
 // control ordered by TabOrder (controls without one, TabOrder -1, after the others, in the
 // order they were put on their parent); a control is listed when it has TabStop and can take
 // the focus. The controls are borrowed.
-std::vector<TWinControl*> FocusOrder(const TWinControl& container);
+CLASSLIB_API std::vector<TWinControl*> FocusOrder(const TWinControl& container);
 
 }  // namespace classlib
