@@ -7,9 +7,9 @@ ToolServicesImpl::ToolServicesImpl(MenuServices& menus, Editor& editor, OwnerTag
     : editor_(editor),
       owner_(owner),
       config_(config),
-      mainMenu_(new MainMenuImpl(menus, owner, config.withoutMenuBar)) {}
+      mainMenu_(std::make_unique<MainMenuImpl>(menus, owner, config.withoutMenuBar)) {}
 
-ToolServicesImpl::~ToolServicesImpl() { mainMenu_->Release(); }
+ToolServicesImpl::~ToolServicesImpl() = default;
 
 bool ToolServicesImpl::CloseProject() { return editor_.CloseProject(); }
 bool ToolServicesImpl::OpenProject(const std::string& path) { return editor_.OpenProject(path); }
@@ -36,7 +36,7 @@ ide::HWND ToolServicesImpl::GetParentHandle() { return config_.parentHandle; }
 ide::Ref<ide::TIMainMenuIntf> ToolServicesImpl::GetMainMenu() {
   if (config_.withoutMainMenu) return {};
   mainMenu_->AddRef();
-  return ide::Ref<ide::TIMainMenuIntf>(mainMenu_);
+  return ide::Ref<ide::TIMainMenuIntf>(mainMenu_.get());
 }
 
 }  // namespace qzhost

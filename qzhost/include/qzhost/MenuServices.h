@@ -116,12 +116,18 @@ class MenuServices {
   MenuCounters counters_;
 };
 
-// The main menu as an add-in sees it; one per tool-services object.
+// The main menu as an add-in sees it; one per tool-services object, which owns it. Its
+// references are counted but ending the last one frees nothing: an add-in that forgets one
+// leaks nothing.
 class MainMenuImpl final : public ide::TIMainMenuIntf {
  public:
   // withoutMenuBar: GetMenuItems gives nothing (a test aid).
   MainMenuImpl(MenuServices& services, OwnerTag owner, bool withoutMenuBar)
       : services_(services), owner_(owner), withoutMenuBar_(withoutMenuBar) {}
+  ~MainMenuImpl() override = default;
+
+  int AddRef() override { return ++count_; }
+  int Release() override { return count_ > 0 ? --count_ : 0; }
 
   ide::Ref<ide::TIMenuItemIntf> GetMenuItems() override;
   ide::Ref<ide::TIMenuItemIntf> FindMenuItem(const std::string& name) override;
@@ -130,6 +136,7 @@ class MainMenuImpl final : public ide::TIMainMenuIntf {
   MenuServices& services_;
   OwnerTag owner_;
   bool withoutMenuBar_;
+  int count_ = 0;
 };
 
 }  // namespace qzhost

@@ -2,8 +2,11 @@
 // host's own in-process callers), so that the items each one inserts are counted for it.
 //
 // Borrows the MenuServices and the Editor; owns its main-menu object, which it hands out
-// with one more reference on each GetMainMenu.
+// with one more reference on each GetMainMenu. The host owns the object itself (through a
+// unique_ptr): references an add-in adds or ends are counted, but never free it.
 #pragma once
+
+#include <memory>
 
 #include "ide/ToolIntf.h"
 #include "qzhost/Editor.h"
@@ -22,6 +25,9 @@ class ToolServicesImpl final : public ide::TIToolServices {
   ToolServicesImpl(MenuServices& menus, Editor& editor, OwnerTag owner,
                    const ToolServicesConfig& config);
   ~ToolServicesImpl() override;
+
+  int AddRef() override { return ++count_; }
+  int Release() override { return count_ > 0 ? --count_ : 0; }
 
   bool CloseProject() override;
   bool OpenProject(const std::string& path) override;
@@ -43,7 +49,8 @@ class ToolServicesImpl final : public ide::TIToolServices {
   Editor& editor_;
   OwnerTag owner_;
   ToolServicesConfig config_;
-  MainMenuImpl* mainMenu_;  // one reference held here
+  std::unique_ptr<MainMenuImpl> mainMenu_;
+  int count_ = 1;
 };
 
 }  // namespace qzhost
