@@ -87,6 +87,7 @@ void Click(Ide& ide, CommandCall& call) {
   const ide::TIMenuClickEvent handler = node->onClick;
   if (!handler) return;
   ide::Ref<ide::TIMenuItemIntf> sender = ide.menuServices().Lookup(node, node->owner);
+  if (classlib::Application == nullptr) throw CommandError("the IDE has not started");
   classlib::Application->Guard([&] { handler(sender.get()); });
 }
 
@@ -124,6 +125,7 @@ void RegisterStandardCommands(Ide& ide) {
   table.Add({"splash", "splash", "shows the splash form and the components on it", true,
              [self](CommandCall& call) {
                if (!call.args().empty()) throw CommandError("usage: splash");
+               if (classlib::Application == nullptr) throw CommandError("the IDE has not started");
                self->output().Emit(DescribeSplash(*classlib::Application));
              }});
   table.Add({"editor", "editor", "shows the files open in the editor and the current project", true,

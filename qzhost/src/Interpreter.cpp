@@ -56,7 +56,6 @@ bool Interpreter::ExecuteLine(std::string_view line) {
     command = commands_.Find(name);
     if (command == nullptr) {
       Fail("", "unknown command '" + name + "' (try 'help')");
-      command = nullptr;
     } else if (scope_ != nullptr && !command->inModal) {
       Fail(name, "not available while " + scope_->Description() + " is open");
       command = nullptr;

@@ -71,12 +71,6 @@ void Output::Done(std::string_view command, bool ok) {
   out_.flush();
 }
 
-void Output::Say(std::string_view line) {
-  if (json_) return;
-  out_ << line << '\n';
-  out_.flush();
-}
-
 void Output::Render(const Json& o) {
   const std::string type = o.value("type", "");
   std::ostream& out = out_;

@@ -35,8 +35,6 @@ class Output {
   void Error(std::string_view message);
   // The end of a command: {"type":"done"} in JSON mode, nothing in text mode.
   void Done(std::string_view command, bool ok);
-  // A plain text line for a person (help texts); in JSON mode it is not printed.
-  void Say(std::string_view line);
 
  private:
   void Render(const Json& object);
