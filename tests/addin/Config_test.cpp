@@ -1,0 +1,176 @@
+// The configuration dialog in-process, for what a user of the real host cannot bring about: a
+// registry write that fails in the middle of a save, and a host that withholds menu items
+// from the menu list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "FakeHost.h"
+#include "QZConsts.h"
+#include "TempTree.h"
+#include "classlib/Forms.h"
+#include "classlib/Registry.h"
+#include "classlib/UserInterface.h"
+#include "os/Paths.h"
+#include "os/Registry.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kKey(qz::kRegistryKey);
+
+// Records message boxes (answering OK) and cursor changes.
+class RecordingUserInterface : public classlib::UserInterface {
+ public:
+  int ShowMessageBox(const classlib::MessageBoxRequest& request) override {
+    boxes.push_back(request);
+    return classlib::mrOk;
+  }
+  void RunModalLoop(classlib::TCustomForm&) override {}
+  void CursorChanged(int cursor) override { cursors.push_back(cursor); }
+  std::vector<classlib::MessageBoxRequest> boxes;
+  std::vector<int> cursors;
+};
+
+// An application, a screen and the fake host; the dialog is shown (not modally), so that the
+// user's actions reach its controls.
+class ConfigDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    classlib::TRegistry registry;
+    registry.DeleteKey(kKey);
+    classlib::SetUserInterface(&ui);
+    ide::ToolServices = host.Services();
+    os::SetDesktopDir(desktop.Root());
+  }
+  void TearDown() override {
+    os::testing::SetRegistryWriteFailure(-1);
+    dialog.reset();
+    ide::ToolServices = nullptr;
+    classlib::SetUserInterface(nullptr);
+  }
+
+  static void Set(const std::string& name, const std::string& value) {
+    classlib::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    registry.WriteString(name, value);
+  }
+
+  // Every value of the settings key as "name=text", in the registry's order.
+  static Strings Values() {
+    classlib::TRegistry registry;
+    Strings values;
+    if (!registry.OpenKey(kKey, false)) return values;
+    for (const std::string& name : registry.GetValueNames()) {
+      values.push_back(name + "=" + registry.ReadString(name));
+    }
+    return values;
+  }
+
+  qz::TConfigAboutFRM& Open() {
+    dialog = std::make_unique<qz::TConfigAboutFRM>(&application);
+    dialog->Show();
+    return *dialog;
+  }
+
+  static Strings Column(const classlib::TStringGrid& grid, int col) {
+    Strings cells;
+    for (int row = 1; row < grid.RowCount(); ++row) cells.push_back(grid.Cells(col, row));
+    return cells;
+  }
+
+  std::string ReadMenuList() const {
+    std::ifstream file(desktop.Path(qz::kMenuListFile), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  RecordingUserInterface ui;
+  classlib::TApplication application{{"qzhost"}};
+  classlib::TScreen screen;
+  fake::FakeHost host;
+  testtree::TempTree tree;
+  testtree::TempTree desktop;
+  std::unique_ptr<qz::TConfigAboutFRM> dialog;
+};
+
+TEST_F(ConfigDialogTest, AFailingSaveKeepsTheOldListAndTheDialogOpenAndReportsTheError) {
+  tree.Dir("one");
+  tree.Dir("two");
+  Set("Directory1", tree.Path("one"));
+  Set("Caption1", "One");
+  Set("FileTypes1", "1111");
+  Set("Directory2", tree.Path("two"));
+  Set("Caption2", "Two");
+  Set("FileTypes2", "0101");
+  Set("ParentMenu", "Mine");
+  const Strings stored = Values();
+
+  qz::TConfigAboutFRM& form = Open();
+  ASSERT_TRUE(form.DeleteBTN->UserClick());  // row 1 goes; "Two" is now row 1
+  ASSERT_TRUE(form.ParentMenuCBX->UserSelectItem(0));
+  ui.cursors.clear();
+  // The save deletes the three values of entry 1, and the fourth write fails.
+  os::testing::SetRegistryWriteFailure(3);
+  application.Guard([&form] { form.OKBtn->UserClick(); });
+  os::testing::SetRegistryWriteFailure(-1);
+
+  EXPECT_EQ(Values(), stored);
+  EXPECT_EQ(form.ModalResult(), classlib::mrNone);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(ui.cursors, (std::vector<int>{classlib::crHourGlass, classlib::crDefault}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].type, classlib::TMsgDlgType::mtError);
+  EXPECT_NE(ui.boxes[0].text.find("injected write failure"), std::string::npos) << ui.boxes[0].text;
+  // The dialog still holds the edited list, and the next OK saves it.
+  EXPECT_EQ(Column(*form.RegStrGrid, 0), (Strings{"Two", ""}));
+  form.OKBtn->UserClick();
+  EXPECT_EQ(form.ModalResult(), classlib::mrOk);
+  EXPECT_EQ(Values(), (Strings{"ParentMenu=QZ E&xpert", "Caption1=Two",
+                               "Directory1=" + tree.Path("two"), "FileTypes1=0101"}));
+}
+
+TEST_F(ConfigDialogTest, TheMenuListSkipsItemsTheHostWithholds) {
+  // No top-level menu at position 0 (File) and no child at position 1 of any menu.
+  host.withholdItem = [this](const fake::FakeNode& parent, int index) {
+    return (&parent == &host.Bar() && index == 0) || (&parent != &host.Bar() && index == 1);
+  };
+  qz::TConfigAboutFRM& form = Open();
+  form.CreateListofDelphimenuitems1Click(nullptr);
+  EXPECT_EQ(ReadMenuList(),
+            "&Tools,ToolsMenu,1\r\n"
+            "   &Environment Options...,ToolsOptionsItem,0\r\n"
+            "   &Gallery,ToolsGalleryItem,2\r\n");
+}
+
+TEST_F(ConfigDialogTest, TheMenuListWritesNothingWithoutToolServices) {
+  ide::ToolServices = nullptr;
+  qz::TConfigAboutFRM& form = Open();
+  form.CreateListofDelphimenuitems1Click(nullptr);
+  EXPECT_FALSE(std::ifstream(desktop.Path(qz::kMenuListFile)).is_open());
+}
+
+TEST(ExpertFileName, TakesTheTextAfterTheLastSeparator) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\Program Files\\Borland\\ktvexprt.dll", "ktvexprt.dll"},
+      {"C:ktvexprt.dll", "ktvexprt.dll"},
+      {"/opt/experts/KTVEXPRT.DLL", "KTVEXPRT.DLL"},
+      {"KTVEXPRT.DLL", "KTVEXPRT.DLL"},
+      {"C:\\experts\\", ""},
+      {"d:\\a/b:c\\KTVEXPRT.DLL ", "KTVEXPRT.DLL "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qz::ExpertFileName(c.path), c.name) << c.path;
+}
+
+}  // namespace
