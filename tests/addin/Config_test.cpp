@@ -1,8 +1,9 @@
 // The configuration dialog in-process, for what a user of the real host cannot bring about: a
-// registry write that fails in the middle of a save, and a host that withholds menu items
-// from the menu list.
+// registry write that fails in the middle of a save, and hosts without tool services, without
+// a main menu, without any menu on the bar or withholding menu items, for the menu list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -151,11 +152,34 @@ TEST_F(ConfigDialogTest, TheMenuListSkipsItemsTheHostWithholds) {
             "   &Gallery,ToolsGalleryItem,2\r\n");
 }
 
-TEST_F(ConfigDialogTest, TheMenuListWritesNothingWithoutToolServices) {
-  ide::ToolServices = nullptr;
+TEST_F(ConfigDialogTest, TheMenuListOfAHostWithoutMenusWritesNoFileOrAnEmptyOne) {
+  const struct {
+    const char* name;
+    std::function<void()> setUp;
+    bool written;
+  } cases[] = {
+      {"no tool services", [] { ide::ToolServices = nullptr; }, false},
+      {"no main menu", [this] { host.mainMenu = false; }, false},
+      {"a bar without menus",
+       [this] {
+         host.Remove("FileMenu");
+         host.Remove("ToolsMenu");
+       },
+       true},
+  };
   qz::TConfigAboutFRM& form = Open();
-  form.CreateListofDelphimenuitems1Click(nullptr);
-  EXPECT_FALSE(std::ifstream(desktop.Path(qz::kMenuListFile)).is_open());
+  for (const auto& c : cases) {
+    std::remove(desktop.Path(qz::kMenuListFile).c_str());
+    c.setUp();
+    form.CreateListofDelphimenuitems1Click(nullptr);
+    const bool exists = std::ifstream(desktop.Path(qz::kMenuListFile)).is_open();
+    EXPECT_EQ(exists, c.written) << c.name;
+    if (exists) {
+      EXPECT_EQ(ReadMenuList(), "") << c.name;
+    }
+    ide::ToolServices = host.Services();
+    host.mainMenu = true;
+  }
 }
 
 TEST(ExpertFileName, TakesTheTextAfterTheLastSeparator) {
