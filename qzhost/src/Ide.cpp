@@ -6,6 +6,7 @@
 #include "os/DynamicLibrary.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
+#include "qzhost/FormCommands.h"
 #include "qzhost/RegistryCommands.h"
 #include "qzhost/Splash.h"
 #include "qzhost/StandardMenus.h"
@@ -58,6 +59,7 @@ Ide::Ide(Options options, LineSource& input, std::ostream& out, std::ostream& er
       menuServices_, editor_, kHostOwner, ToolServicesConfig{kMainWindowHandle, false, false});
   RegisterStandardCommands(*this);
   ui_.AddOutsideCommands(interpreter_.commands());
+  RegisterFormCommands(*this, out);
 }
 
 Ide::~Ide() {
@@ -97,6 +99,7 @@ bool Ide::Start() {
   }
   started_ = true;
   classlib::SetUserInterface(&ui_);
+  InstallFormHandlers(*this);
   application_->SetHandle(kMainWindowHandle);
   application_->SetTitle("IDE");
   if (!options_.noSplashForm) splash_ = CreateSplashForm(*application_);
