@@ -1,5 +1,6 @@
 #include "qzhost/FormCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -66,6 +67,7 @@ void RenderDialog(std::ostream& out, const Json& o) {
     for (const auto& [key, value] : c.items()) {
       if (std::find(std::begin(kHead), std::end(kHead), key) != std::end(kHead)) continue;
       if (key == "cells" || (key == "items" && menuItems)) continue;
+      if (value.is_null() || (key == "hint" && value == "")) continue;
       out << ' ' << key << '=' << value.dump();
     }
     out << '\n';
@@ -82,7 +84,9 @@ void RenderDialog(std::ostream& out, const Json& o) {
 }
 
 void RenderAction(std::ostream& out, const Json& o) {
-  out << Str(o["action"]);
+  std::string action = Str(o["action"]);
+  std::replace(action.begin(), action.end(), '-', ' ');  // "browse-ok" reads "browse ok"
+  out << action;
   if (!o["control"].is_null()) out << ' ' << Str(o["control"]);
   for (const char* key : {"button", "key", "index"})
     if (o.contains(key)) out << ' ' << Str(o[key]);
