@@ -25,6 +25,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
