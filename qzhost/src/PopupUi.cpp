@@ -1,9 +1,9 @@
 #include "qzhost/PopupUi.h"
 
-#include <cctype>
 #include <utility>
 
 #include "classlib/Forms.h"
+#include "classlib/SysUtils.h"
 
 namespace qzhost {
 
@@ -20,13 +20,9 @@ std::string ItemName(const TMenuItem& item) {
   return item.Name().empty() ? item.Caption() : item.Name();
 }
 
+// Component names compare as the class library compares them: ASCII letters without case.
 bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return classlib::CompareText(a, b) == 0;
 }
 
 // The first item below parent, depth first, that matches.
