@@ -19,6 +19,15 @@
 
 namespace qzhost {
 
+// What the form commands share; shared by the commands (FormCommand) and the Ide.
+struct FormUiState {
+  FormUiState(Ide& ide, std::ostream& text)
+      : out(ide.output(), text), popup(out, ide.interpreter()), folders(out, ide.interpreter()) {}
+  FormOutput out;
+  PopupUi popup;
+  FolderDialogUi folders;
+};
+
 namespace {
 
 using classlib::TComponent;
@@ -331,21 +340,10 @@ void Args(const CommandCall& call, std::size_t min, std::size_t max, const char*
     throw CommandError(std::string("usage: ") + usage);
 }
 
-struct FormUiState;
 using FormAction = void (*)(FormUiState& state, CommandCall& call);
 
-// What the form commands share; owned by the commands (FormCommand), so it lives as long as
-// the Ide's command tables.
-struct FormUiState {
-  FormUiState(Ide& ide, std::ostream& text)
-      : out(ide.output(), text), popup(out, ide.interpreter()), folders(out, ide.interpreter()) {}
-  FormOutput out;
-  PopupUi popup;
-  FolderDialogUi folders;
-};
 
-// A form command bound to the shared state. A named type, so that InstallFormHandlers can
-// find the state again through the command table.
+// A form command bound to the shared state.
 struct FormCommand {
   std::shared_ptr<FormUiState> state;
   FormAction run;
@@ -545,7 +543,7 @@ void AddDialogCommand(CommandTable& table, FormOutput& out) {
              [&out](CommandCall& call) { DialogCommand(out, call); }});
 }
 
-void RegisterFormCommands(Ide& ide, std::ostream& text) {
+std::shared_ptr<FormUiState> RegisterFormCommands(Ide& ide, std::ostream& text) {
   auto state = std::make_shared<FormUiState>(ide, text);
   CommandTable& form = ide.userInterface().formCommands();
   auto add = [&](const char* name, const char* usage, const char* summary, FormAction run) {
@@ -579,14 +577,12 @@ void RegisterFormCommands(Ide& ide, std::ostream& text) {
                 outside("pop-up menu")});
   ordinary.Add({"browse", "browse [select PATH|ok|cancel]", "acts on the open folder dialog", true,
                 outside("folder dialog")});
+  return state;
 }
 
-void InstallFormHandlers(Ide& ide) {
-  const Command* dialog = ide.userInterface().formCommands().Find("dialog");
-  const FormCommand* bound = dialog != nullptr ? dialog->run.target<FormCommand>() : nullptr;
-  if (bound == nullptr) return;
-  bound->state->popup.Install();
-  bound->state->folders.Install();
+void InstallFormHandlers(FormUiState& state) {
+  state.popup.Install();
+  state.folders.Install();
 }
 
 }  // namespace qzhost

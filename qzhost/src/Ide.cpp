@@ -59,7 +59,7 @@ Ide::Ide(Options options, LineSource& input, std::ostream& out, std::ostream& er
       menuServices_, editor_, kHostOwner, ToolServicesConfig{kMainWindowHandle, false, false});
   RegisterStandardCommands(*this);
   ui_.AddOutsideCommands(interpreter_.commands());
-  RegisterFormCommands(*this, out);
+  formUi_ = RegisterFormCommands(*this, out);
 }
 
 Ide::~Ide() {
@@ -99,7 +99,7 @@ bool Ide::Start() {
   }
   started_ = true;
   classlib::SetUserInterface(&ui_);
-  InstallFormHandlers(*this);
+  InstallFormHandlers(*formUi_);
   application_->SetHandle(kMainWindowHandle);
   application_->SetTitle("IDE");
   if (!options_.noSplashForm) splash_ = CreateSplashForm(*application_);

@@ -18,12 +18,13 @@
 // as they would from a modal loop. Pop-up menus (PopupUi.h) and folder dialogs
 // (FolderDialogUi.h) are modal scopes of their own, opened over the form.
 //
-// Wiring: the Ide's constructor calls RegisterFormCommands, its Start calls
-// InstallFormHandlers. The form commands own what they share (the output, the pop-up and
+// Wiring: the Ide's constructor calls RegisterFormCommands and keeps the state it returns; its
+// Start calls InstallFormHandlers. The form commands own what they share (the output, the pop-up and
 // folder-dialog handlers); the handlers are removed again when the commands are destroyed
 // with the Ide.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -82,13 +83,16 @@ const char* MenuItemRefusal(const classlib::TMenuItem& item);
 // Adds "dialog" (the form under the scope) to a scope's command table.
 void AddDialogCommand(CommandTable& table, FormOutput& out);
 
+// What the form commands share: their output and the pop-up and folder-dialog handlers.
+struct FormUiState;
+
 // Adds the form commands to the Ide's form command table, "dialog", "type", "select", "key",
 // "mousedown", "popup" and "browse" stubs to the ordinary commands (they say what is open),
 // and creates the pop-up and folder-dialog handlers. text is the stream for text mode
-// (borrowed; it must outlive the Ide).
-void RegisterFormCommands(Ide& ide, std::ostream& text);
+// (borrowed; it must outlive the Ide). The commands and the caller share the state.
+std::shared_ptr<FormUiState> RegisterFormCommands(Ide& ide, std::ostream& text);
 
 // Installs the pop-up and folder-dialog handlers created by RegisterFormCommands.
-void InstallFormHandlers(Ide& ide);
+void InstallFormHandlers(FormUiState& state);
 
 }  // namespace qzhost

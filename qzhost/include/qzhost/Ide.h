@@ -42,6 +42,8 @@
 
 namespace qzhost {
 
+struct FormUiState;
+
 class Ide {
  public:
   static constexpr ide::HWND kMainWindowHandle = 0x00010C2A;
@@ -90,6 +92,7 @@ class Ide {
   ExpertLoader loader_;
   Interpreter interpreter_;
   HostUserInterface ui_;
+  std::shared_ptr<FormUiState> formUi_;  // the form commands' output and modal handlers
   std::unique_ptr<classlib::TApplication> application_;
   std::unique_ptr<classlib::TScreen> screen_;
   classlib::TForm* splash_ = nullptr;  // owned by the application
