@@ -342,7 +342,6 @@ void Args(const CommandCall& call, std::size_t min, std::size_t max, const char*
 
 using FormAction = void (*)(FormUiState& state, CommandCall& call);
 
-
 // A form command bound to the shared state.
 struct FormCommand {
   std::shared_ptr<FormUiState> state;

@@ -19,9 +19,9 @@
 // (FolderDialogUi.h) are modal scopes of their own, opened over the form.
 //
 // Wiring: the Ide's constructor calls RegisterFormCommands and keeps the state it returns; its
-// Start calls InstallFormHandlers. The form commands own what they share (the output, the pop-up and
-// folder-dialog handlers); the handlers are removed again when the commands are destroyed
-// with the Ide.
+// Start calls InstallFormHandlers. The form commands own what they share (the output, the pop-up
+// and folder-dialog handlers); the handlers are removed again when the commands are destroyed with
+// the Ide.
 #pragma once
 
 #include <memory>
