@@ -221,6 +221,92 @@ TEST_F(ConfigHostTest, OpensOnTheListFaceWithTheAboutTextsPreparedAndCancelWrite
   EXPECT_TRUE(Cursors(run).empty());
 }
 
+TEST_F(ConfigHostTest, TheControlsStandWhereTheDesignPutsThemAndTabVisitsThemInOrder) {
+  Strings actions = {"dialog"};
+  for (int i = 0; i < 15; ++i) actions.insert(actions.end(), {"key tab", "dialog"});
+  actions.push_back("close");
+  const HostRun run = Session({}, actions);
+  ExpectNoErrors(run);
+  const std::vector<Json> d = Dialogs(run);
+  ASSERT_EQ(d.size(), 16u);
+
+  const struct {
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+  } layout[] = {
+      {"ListPNL", "ConfigAboutFRM", 2, 2, 557, 407},
+      {"AboutPNL", "ConfigAboutFRM", 2, 2, 557, 407},
+      {"ChangesLAB", "ConfigAboutFRM", 140, 416, 268, 16},
+      {"OKBtn", "ConfigAboutFRM", 120, 438, 92, 30},
+      {"CancelBtn", "ConfigAboutFRM", 231, 438, 92, 30},
+      {"AboutBtn", "ConfigAboutFRM", 342, 438, 92, 30},
+      {"ProgramIcon1", "ListPNL", 10, 10, 80, 70},
+      {"Label3", "ListPNL", 92, 33, 75, 16},
+      {"ParentMenuCBX", "ListPNL", 192, 29, 223, 24},
+      {"Label2", "ListPNL", 92, 59, 401, 16},
+      {"RegStrGrid", "ListPNL", 36, 96, 427, 169},
+      {"UpBTN", "ListPNL", 6, 154, 25, 25},
+      {"DownBTN", "ListPNL", 6, 188, 25, 25},
+      {"NewBTN", "ListPNL", 474, 120, 75, 25},
+      {"UpdateBTN", "ListPNL", 474, 154, 75, 25},
+      {"UndoBTN", "ListPNL", 474, 188, 75, 25},
+      {"DeleteBTN", "ListPNL", 474, 222, 75, 25},
+      {"Label4", "ListPNL", 36, 280, 108, 16},
+      {"CaptionEBX", "ListPNL", 174, 276, 289, 24},
+      {"Label1", "ListPNL", 36, 316, 122, 16},
+      {"DirEBX", "ListPNL", 174, 312, 289, 24},
+      {"BrowsePBT", "ListPNL", 472, 312, 75, 25},
+      {"GroupBox1", "ListPNL", 36, 348, 427, 49},
+      {"DprXBX", "GroupBox1", 8, 18, 97, 17},
+      {"DpkXBX", "GroupBox1", 108, 18, 97, 17},
+      {"PasXBX", "GroupBox1", 208, 18, 97, 17},
+      {"DirXBX", "GroupBox1", 308, 18, 112, 17},
+      {"ProgramIcon2", "AboutPNL", 10, 10, 80, 70},
+      {"ProductNameLAB", "AboutPNL", 102, 38, 355, 16},
+      {"Version", "AboutPNL", 102, 61, 355, 16},
+      {"Copyright", "AboutPNL", 10, 104, 215, 16},
+      {"ContactLBL", "AboutPNL", 10, 252, 507, 79},
+      {"KTVLabel", "AboutPNL", 10, 360, 405, 16},
+      {"AvailableLAB", "AboutPNL", 10, 384, 356, 16},
+  };
+  for (const auto& c : layout) {
+    const Json& control = Control(d[0], c.name);
+    EXPECT_EQ(control["parent"], c.parent) << c.name;
+    EXPECT_EQ(
+        (std::vector<int>{control["left"], control["top"], control["width"], control["height"]}),
+        (std::vector<int>{c.left, c.top, c.width, c.height}))
+        << c.name;
+  }
+  EXPECT_EQ(Text(d[0], "Label4"), "&Sub-menu caption");
+  EXPECT_EQ(Control(d[0], "Label4")["focusControl"], "CaptionEBX");
+  EXPECT_EQ(Text(d[0], "Label1"), "&Directory path to use");
+  EXPECT_EQ(Control(d[0], "Label1")["focusControl"], "DirEBX");
+  EXPECT_EQ(Text(d[0], "BrowsePBT"), "&Browse...");
+  EXPECT_EQ(Text(d[0], "GroupBox1"), "Show...");
+  EXPECT_EQ(Text(d[0], "DirXBX"), "Sub directories");
+  EXPECT_EQ(Control(d[0], "ParentMenuCBX")["hint"],
+            "select a parent menu or type the caption of a parent menu to create");
+  EXPECT_EQ(Control(d[0], "DebugPopup")["items"][0]["caption"], "Create List of Delphi menu items");
+  // The pictures: the logo twice, the glyphs with a normal and a disabled image each.
+  const Json logo = {{"width", 80}, {"height", 70}, {"bitsPerPixel", 4}};
+  EXPECT_EQ(Control(d[0], "ProgramIcon1")["picture"], logo);
+  EXPECT_EQ(Control(d[0], "ProgramIcon2")["picture"], logo);
+  const Json tick = {{"width", 36}, {"height", 18}, {"bitsPerPixel", 4}, {"numGlyphs", 2}};
+  const Json arrow = {{"width", 32}, {"height", 16}, {"bitsPerPixel", 4}, {"numGlyphs", 2}};
+  EXPECT_EQ(Control(d[0], "OKBtn")["glyph"], tick);
+  EXPECT_EQ(Control(d[0], "UpBTN")["glyph"], arrow);
+  EXPECT_EQ(Control(d[0], "DownBTN")["glyph"], arrow);
+
+  // Tab, from no focus: by tab order within each parent; the arrows have no tab stop, and
+  // Update and Undo are disabled in the idle state.
+  Strings visited;
+  for (std::size_t i = 1; i < d.size(); ++i) visited.push_back(d[i]["focus"].get<std::string>());
+  EXPECT_EQ(visited, (Strings{"ParentMenuCBX", "RegStrGrid", "NewBTN", "DeleteBTN", "CaptionEBX",
+                              "DirEBX", "BrowsePBT", "DprXBX", "DpkXBX", "PasXBX", "DirXBX",
+                              "OKBtn", "CancelBtn", "AboutBtn", "ParentMenuCBX"}));
+}
+
 TEST_F(ConfigHostTest, LoadsTheEntriesUpToTheFirstGapAndSavesFourDigitFileTypes) {
   for (const char* dir : {"a", "b", "c", "d", "f"}) tree.Dir(dir);
   Strings setup;
@@ -786,22 +872,28 @@ TEST_F(ConfigHostTest, ARightClickOnTheAboutLogoTogglesTheNoteOnlyWhenTheCompani
 TEST_F(ConfigHostTest, TheHiddenPhraseGivesTheListLogoItsPopupMenuInsteadOfTheFolderDialog) {
   struct Case {
     const char* text;
+    int presses;  // of Browse...
     bool unlocks;
   };
   const Case cases[] = {
-      {"OWLS FLY LOW", true},   {"owls fly low", true},   {"Owls Fly Low", true},
-      {" OWLS FLY LOW", false}, {"OWLS FLY LOW ", false}, {"OWLS  FLY LOW", false},
+      {"OWLS FLY LOW", 1, true},   {"owls fly low", 1, true},   {"Owls Fly Low", 1, true},
+      {"Owls Fly Low", 2, true},   {" OWLS FLY LOW", 1, false}, {"OWLS FLY LOW ", 1, false},
+      {"OWLS  FLY LOW", 1, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    Strings actions = {"type DirEBX " + Quote(c.text), "click BrowsePBT"};
-    if (!c.unlocks) actions.push_back("browse cancel");
+    SCOPED_TRACE(std::string("\"") + c.text + "\" " + std::to_string(c.presses));
+    Strings actions = {"type DirEBX " + Quote(c.text)};
+    for (int i = 0; i < c.presses; ++i) {
+      actions.push_back("click BrowsePBT");
+      if (!c.unlocks) actions.push_back("browse cancel");
+    }
     actions.insert(actions.end(), {"dialog", "close"});
     const HostRun run = Session({}, actions);
     ExpectNoErrors(run);
     EXPECT_EQ(run.OfType("folder-dialog").size(), c.unlocks ? 0u : 1u);
     const Json dialog = run.One("dialog");
     EXPECT_EQ(Text(dialog, "DirEBX"), c.text);
+    EXPECT_EQ(State(dialog), "editing");  // as typed; Browse... changed nothing
     const Json& popup = Control(dialog, "ProgramIcon1")["popupMenu"];
     if (c.unlocks) {
       EXPECT_EQ(popup, "DebugPopup");

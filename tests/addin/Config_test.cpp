@@ -1,6 +1,7 @@
 // The configuration dialog in-process, for what a user of the real host cannot bring about: a
-// registry write that fails in the middle of a save, and hosts without tool services, without
-// a main menu, without any menu on the bar or withholding menu items, for the menu list.
+// registry write that fails in the middle of a save, a modal loop or a rebuild that fails in
+// the configure command, and hosts without tool services, without a main menu, without any
+// menu on the bar or withholding menu items, for the menu list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,10 +9,13 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Config.h"
+#include "ConfigureCommand.h"
+#include "Exprt.h"
 #include "FakeHost.h"
 #include "QZConsts.h"
 #include "TempTree.h"
@@ -27,17 +31,33 @@ using Strings = std::vector<std::string>;
 
 const std::string kKey(qz::kRegistryKey);
 
-// Records message boxes (answering OK) and cursor changes.
+// Records message boxes (answering OK) and cursor changes; a modal loop runs modalLoop.
 class RecordingUserInterface : public classlib::UserInterface {
  public:
   int ShowMessageBox(const classlib::MessageBoxRequest& request) override {
     boxes.push_back(request);
     return classlib::mrOk;
   }
-  void RunModalLoop(classlib::TCustomForm&) override {}
+  void RunModalLoop(classlib::TCustomForm& form) override {
+    if (modalLoop) modalLoop(form);
+  }
   void CursorChanged(int cursor) override { cursors.push_back(cursor); }
   std::vector<classlib::MessageBoxRequest> boxes;
   std::vector<int> cursors;
+  std::function<void(classlib::TCustomForm&)> modalLoop;
+};
+
+// An expert whose rebuild can be made to fail; counts the rebuilds the configure command asks
+// for (the constructor's own rebuild runs before the override exists).
+class CountingExpert : public qz::TQZExpert {
+ public:
+  void RebuildMenus(bool RebuildOwn) override {
+    ++rebuilds;
+    if (fail) throw std::runtime_error("rebuild failed");
+    qz::TQZExpert::RebuildMenus(RebuildOwn);
+  }
+  int rebuilds = 0;
+  bool fail = false;
 };
 
 // An application, a screen and the fake host; the dialog is shown (not modally), so that the
@@ -137,6 +157,55 @@ TEST_F(ConfigDialogTest, AFailingSaveKeepsTheOldListAndTheDialogOpenAndReportsTh
   EXPECT_EQ(form.ModalResult(), classlib::mrOk);
   EXPECT_EQ(Values(), (Strings{"ParentMenu=QZ E&xpert", "Caption1=Two",
                                "Directory1=" + tree.Path("two"), "FileTypes1=0101"}));
+}
+
+TEST_F(ConfigDialogTest, TheConfigureCommandFreesTheDialogOnEveryPathAndRestoresTheCursor) {
+  struct Case {
+    const char* name;
+    int result;         // what the user closes the dialog with
+    bool loopFails;     // the modal loop raises instead
+    bool rebuildFails;  // the rebuild after OK raises
+    int rebuilds;       // rebuilds asked for
+    std::vector<int> cursors;
+  };
+  const Case cases[] = {
+      {"Cancel", classlib::mrCancel, false, false, 0, {}},
+      {"OK", classlib::mrOk, false, false, 1, {classlib::crHourGlass, classlib::crDefault}},
+      {"OK, the rebuild fails",
+       classlib::mrOk,
+       false,
+       true,
+       1,
+       {classlib::crHourGlass, classlib::crDefault}},
+      {"the modal loop fails", classlib::mrNone, true, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* expert = new CountingExpert;
+    expert->fail = c.rebuildFails;
+    const int components = application.ComponentCount();
+    int seen = 0;
+    ui.modalLoop = [&](classlib::TCustomForm& form) {
+      ++seen;
+      EXPECT_EQ(form.Owner(), &application);
+      EXPECT_EQ(application.ComponentCount(), components + 1);
+      if (c.loopFails) throw std::runtime_error("the loop failed");
+      form.SetModalResult(c.result);
+    };
+    ui.cursors.clear();
+    const bool raises = c.loopFails || c.rebuildFails;
+    if (raises) {
+      EXPECT_THROW(qz::RunConfigureCommand(*expert), std::runtime_error);
+    } else {
+      qz::RunConfigureCommand(*expert);
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(application.ComponentCount(), components);  // the dialog is gone
+    EXPECT_EQ(expert->rebuilds, c.rebuilds);
+    EXPECT_EQ(ui.cursors, c.cursors);
+    expert->fail = false;
+    expert->Release();
+  }
 }
 
 TEST_F(ConfigDialogTest, TheMenuListSkipsItemsTheHostWithholds) {
