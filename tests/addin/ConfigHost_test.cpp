@@ -234,41 +234,44 @@ TEST_F(ConfigHostTest, TheControlsStandWhereTheDesignPutsThemAndTabVisitsThemInO
     const char* name;
     const char* parent;
     int left, top, width, height;
+    const char* text;  // null: set at run time, or none
   } layout[] = {
-      {"ListPNL", "ConfigAboutFRM", 2, 2, 557, 407},
-      {"AboutPNL", "ConfigAboutFRM", 2, 2, 557, 407},
-      {"ChangesLAB", "ConfigAboutFRM", 140, 416, 268, 16},
-      {"OKBtn", "ConfigAboutFRM", 120, 438, 92, 30},
-      {"CancelBtn", "ConfigAboutFRM", 231, 438, 92, 30},
-      {"AboutBtn", "ConfigAboutFRM", 342, 438, 92, 30},
-      {"ProgramIcon1", "ListPNL", 10, 10, 80, 70},
-      {"Label3", "ListPNL", 92, 33, 75, 16},
-      {"ParentMenuCBX", "ListPNL", 192, 29, 223, 24},
-      {"Label2", "ListPNL", 92, 59, 401, 16},
-      {"RegStrGrid", "ListPNL", 36, 96, 427, 169},
-      {"UpBTN", "ListPNL", 6, 154, 25, 25},
-      {"DownBTN", "ListPNL", 6, 188, 25, 25},
-      {"NewBTN", "ListPNL", 474, 120, 75, 25},
-      {"UpdateBTN", "ListPNL", 474, 154, 75, 25},
-      {"UndoBTN", "ListPNL", 474, 188, 75, 25},
-      {"DeleteBTN", "ListPNL", 474, 222, 75, 25},
-      {"Label4", "ListPNL", 36, 280, 108, 16},
-      {"CaptionEBX", "ListPNL", 174, 276, 289, 24},
-      {"Label1", "ListPNL", 36, 316, 122, 16},
-      {"DirEBX", "ListPNL", 174, 312, 289, 24},
-      {"BrowsePBT", "ListPNL", 472, 312, 75, 25},
-      {"GroupBox1", "ListPNL", 36, 348, 427, 49},
-      {"DprXBX", "GroupBox1", 8, 18, 97, 17},
-      {"DpkXBX", "GroupBox1", 108, 18, 97, 17},
-      {"PasXBX", "GroupBox1", 208, 18, 97, 17},
-      {"DirXBX", "GroupBox1", 308, 18, 112, 17},
-      {"ProgramIcon2", "AboutPNL", 10, 10, 80, 70},
-      {"ProductNameLAB", "AboutPNL", 102, 38, 355, 16},
-      {"Version", "AboutPNL", 102, 61, 355, 16},
-      {"Copyright", "AboutPNL", 10, 104, 215, 16},
-      {"ContactLBL", "AboutPNL", 10, 252, 507, 79},
-      {"KTVLabel", "AboutPNL", 10, 360, 405, 16},
-      {"AvailableLAB", "AboutPNL", 10, 384, 356, 16},
+      {"ListPNL", "ConfigAboutFRM", 2, 2, 557, 407, ""},
+      {"AboutPNL", "ConfigAboutFRM", 2, 2, 557, 407, nullptr},
+      {"ChangesLAB", "ConfigAboutFRM", 140, 416, 268, 16,
+       "Note: Changes will take effect on pressing OK"},
+      {"OKBtn", "ConfigAboutFRM", 120, 438, 92, 30, "OK"},
+      {"CancelBtn", "ConfigAboutFRM", 231, 438, 92, 30, "Cancel"},
+      {"AboutBtn", "ConfigAboutFRM", 342, 438, 92, 30, "&About"},
+      {"ProgramIcon1", "ListPNL", 10, 10, 80, 70, nullptr},
+      {"Label3", "ListPNL", 92, 33, 75, 16, "Parent Menu"},
+      {"ParentMenuCBX", "ListPNL", 192, 29, 223, 24, nullptr},
+      {"Label2", "ListPNL", 92, 59, 401, 16,
+       "(select a parent menu or type the caption of a parent menu to create)"},
+      {"RegStrGrid", "ListPNL", 36, 96, 427, 169, nullptr},
+      {"UpBTN", "ListPNL", 6, 154, 25, 25, ""},
+      {"DownBTN", "ListPNL", 6, 188, 25, 25, ""},
+      {"NewBTN", "ListPNL", 474, 120, 75, 25, "New"},
+      {"UpdateBTN", "ListPNL", 474, 154, 75, 25, "Update"},
+      {"UndoBTN", "ListPNL", 474, 188, 75, 25, "Undo"},
+      {"DeleteBTN", "ListPNL", 474, 222, 75, 25, "Delete"},
+      {"Label4", "ListPNL", 36, 280, 108, 16, "&Sub-menu caption"},
+      {"CaptionEBX", "ListPNL", 174, 276, 289, 24, nullptr},
+      {"Label1", "ListPNL", 36, 316, 122, 16, "&Directory path to use"},
+      {"DirEBX", "ListPNL", 174, 312, 289, 24, nullptr},
+      {"BrowsePBT", "ListPNL", 472, 312, 75, 25, "&Browse..."},
+      {"GroupBox1", "ListPNL", 36, 348, 427, 49, "Show..."},
+      {"DprXBX", "GroupBox1", 8, 18, 97, 17, "DPR files"},
+      {"DpkXBX", "GroupBox1", 108, 18, 97, 17, "DPK files"},
+      {"PasXBX", "GroupBox1", 208, 18, 97, 17, "PAS files"},
+      {"DirXBX", "GroupBox1", 308, 18, 112, 17, "Sub directories"},
+      {"ProgramIcon2", "AboutPNL", 10, 10, 80, 70, nullptr},
+      {"ProductNameLAB", "AboutPNL", 102, 38, 355, 16, nullptr},
+      {"Version", "AboutPNL", 102, 61, 355, 16, nullptr},
+      {"Copyright", "AboutPNL", 10, 104, 215, 16, nullptr},
+      {"ContactLBL", "AboutPNL", 10, 252, 507, 79, nullptr},
+      {"KTVLabel", "AboutPNL", 10, 360, 405, 16, nullptr},
+      {"AvailableLAB", "AboutPNL", 10, 384, 356, 16, nullptr},
   };
   for (const auto& c : layout) {
     const Json& control = Control(d[0], c.name);
@@ -277,14 +280,12 @@ TEST_F(ConfigHostTest, TheControlsStandWhereTheDesignPutsThemAndTabVisitsThemInO
         (std::vector<int>{control["left"], control["top"], control["width"], control["height"]}),
         (std::vector<int>{c.left, c.top, c.width, c.height}))
         << c.name;
+    if (c.text != nullptr) {
+      EXPECT_EQ(Text(d[0], c.name), c.text) << c.name;
+    }
   }
-  EXPECT_EQ(Text(d[0], "Label4"), "&Sub-menu caption");
   EXPECT_EQ(Control(d[0], "Label4")["focusControl"], "CaptionEBX");
-  EXPECT_EQ(Text(d[0], "Label1"), "&Directory path to use");
   EXPECT_EQ(Control(d[0], "Label1")["focusControl"], "DirEBX");
-  EXPECT_EQ(Text(d[0], "BrowsePBT"), "&Browse...");
-  EXPECT_EQ(Text(d[0], "GroupBox1"), "Show...");
-  EXPECT_EQ(Text(d[0], "DirXBX"), "Sub directories");
   EXPECT_EQ(Control(d[0], "ParentMenuCBX")["hint"],
             "select a parent menu or type the caption of a parent menu to create");
   EXPECT_EQ(Control(d[0], "DebugPopup")["items"][0]["caption"], "Create List of Delphi menu items");

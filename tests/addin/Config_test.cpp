@@ -123,6 +123,34 @@ class ConfigDialogTest : public ::testing::Test {
   std::unique_ptr<qz::TConfigAboutFRM> dialog;
 };
 
+TEST_F(ConfigDialogTest, TheFormIsAFixedDialogCentredOnTheScreen) {
+  const qz::TConfigAboutFRM& form = Open();
+  EXPECT_EQ(form.Name(), "ConfigAboutFRM");
+  EXPECT_EQ(form.Caption(), "Configure QZ Expert");
+  EXPECT_EQ(form.BorderStyle(), classlib::TFormBorderStyle::bsDialog);
+  EXPECT_EQ(form.Position(), classlib::TPosition::poScreenCenter);
+  EXPECT_EQ(form.ClientWidth(), 564);
+  EXPECT_EQ(form.ClientHeight(), 474);
+  // The two labels with a font of their own.
+  for (const classlib::TLabel* label : {form.Copyright, form.AvailableLAB}) {
+    EXPECT_FALSE(label->ParentFont());
+    EXPECT_EQ(label->Font(), (classlib::TFont{"MS Sans Serif", -14, classlib::clWindowText, 0}));
+  }
+  EXPECT_TRUE(form.ContactLBL->WordWrap());
+  EXPECT_FALSE(form.ContactLBL->AutoSize());
+  EXPECT_EQ(form.RegStrGrid->Options(),
+            unsigned{classlib::goFixedVertLine | classlib::goFixedHorzLine | classlib::goVertLine |
+                     classlib::goHorzLine | classlib::goColSizing | classlib::goRowSelect});
+  EXPECT_EQ(form.RegStrGrid->FixedCols(), 0);
+  EXPECT_EQ(form.RegStrGrid->FixedRows(), 1);
+  for (int col = 0; col < 6; ++col) {
+    EXPECT_EQ(form.RegStrGrid->ColWidths(col), col == 0 ? 120 : col == 1 ? 200 : 30) << col;
+  }
+  EXPECT_EQ(form.CancelBtn->Kind(), classlib::TBitBtnKind::bkCancel);
+  EXPECT_EQ(form.CancelBtn->ModalResult(), classlib::mrCancel);
+  EXPECT_EQ(form.OKBtn->ModalResult(), classlib::mrNone);  // only a save closes with OK
+}
+
 TEST_F(ConfigDialogTest, AFailingSaveKeepsTheOldListAndTheDialogOpenAndReportsTheError) {
   tree.Dir("one");
   tree.Dir("two");
