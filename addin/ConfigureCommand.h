@@ -3,8 +3,7 @@
 // expert.RebuildMenus(true) under the hourglass cursor (HourGlass.h), which rebuilds the own
 // entries and the directory menus from the new settings.
 //
-// The configuration dialog's unit defines RunConfigureCommand. Until that unit is part of the
-// add-in, a default definition in Exprt.cpp stands in for it and does nothing.
+// Defined by the configuration dialog's unit (Config.cpp).
 #pragma once
 
 namespace qz {

@@ -31,9 +31,6 @@ ide::Ref<ide::TIMenuItemIntf> InsertOwnItem(ide::TIMenuItemIntf& menu, int index
 
 }  // namespace
 
-// Stands in for the configuration dialog's definition until that unit is linked in.
-__attribute__((weak)) void RunConfigureCommand(TQZExpert& /*expert*/) {}
-
 TQZExpert::TQZExpert() {
   try {
     AddSplashLabel();
