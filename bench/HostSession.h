@@ -53,7 +53,8 @@ class HostSession {
   std::string refreshLine_;
 };
 
-// The heap in use (malloc's allocated bytes), for the memory figure of a build.
+// The heap in use (malloc's allocated bytes), for the memory figure of a build; 0 when
+// malloc keeps no statistics (a sanitizer's allocator).
 std::size_t HeapInUse();
 
 }  // namespace qzbench

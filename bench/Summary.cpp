@@ -131,7 +131,7 @@ bool PrintSummary(const CapturingReporter& results, const std::vector<TreeSeries
       }
     }
   }
-  out << (lines.allPassed() ? "All targets PASS\n" : "Some targets FAIL\n");
+  out << (lines.allPassed() ? "All measured targets PASS\n" : "Some targets FAIL\n");
   return lines.allPassed();
 }
 

@@ -138,9 +138,14 @@ void MenuBuild(benchmark::State& state, const TreeShape& shape) {
     state.counters["items"] = static_cast<double>(items);
     state.counters["items_per_s"] = benchmark::Counter(
         static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes_per_item"] =
-        (static_cast<double>(heapWithMenu) - static_cast<double>(heapWithoutMenus)) /
-        static_cast<double>(items);
+    // Under a sanitizer malloc is replaced and mallinfo2 reports nothing: then there is no
+    // memory figure rather than a figure of zero.
+    if (heapWithMenu > heapWithoutMenus) {
+      state.counters["bytes_per_item"] =
+          static_cast<double>(heapWithMenu - heapWithoutMenus) / static_cast<double>(items);
+    } else {
+      state.SetLabel("no heap figure: malloc's statistics are not available");
+    }
   } catch (const std::exception& error) {
     Fail(state, error.what());
   }
