@@ -156,7 +156,10 @@ class ComponentNames {
     if (component == &form_) return FormName(form_);
     if (!component->Name().empty()) return component->Name();
     const auto it = index_.find(component);
-    return it == index_.end() ? std::string() : "#" + std::to_string(it->second);
+    if (it == index_.end()) return {};
+    std::string name(1, '#');  // an unnamed component: "#" and its place in the form
+    name += std::to_string(it->second);
+    return name;
   }
   Json Of(const TComponent* component) const {
     return component == nullptr ? Json(nullptr) : JsonText((*this)(component));
