@@ -4,7 +4,7 @@
 # The pictures are committed together with the program that draws them; a test checks that
 # the program still draws exactly those files (tests/addin/CompareConfigBitmaps.cmake).
 add_executable(qz_make_config_bitmaps ${CMAKE_CURRENT_LIST_DIR}/make_config_bitmaps.cpp)
-target_link_libraries(qz_make_config_bitmaps PRIVATE qz_warnings)
+target_link_libraries(qz_make_config_bitmaps PRIVATE qz::bitmap16 qz_warnings)
 set_target_properties(qz_make_config_bitmaps PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "classlib/Bitmap16.h"
 #include "classlib/Forms.h"
 
 namespace classlib {
@@ -65,96 +66,42 @@ constexpr Pattern kDoubleTickGlyph = {
     "........GG........", "..................",
 };
 
-// The 16 colours of the glyphs' palette, as 0xRRGGBB, in the order of the standard palette.
-constexpr std::array<std::uint32_t, 16> kPalette = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-constexpr std::uint8_t kBackground = 3;  // olive
-constexpr std::uint8_t kShadow = 8;      // grey
-constexpr std::uint8_t kHighlight = 15;  // white
+constexpr std::uint8_t kBackground = Bitmap16::kOlive;
 
 std::uint8_t ColourIndex(char letter) {
   switch (letter) {
     case 'k':
-      return 0;  // black
+      return Bitmap16::kBlack;
     case 'g':
     case 'G':
-      return 2;  // green
+      return Bitmap16::kGreen;
     case 'n':
-      return 4;  // navy
+      return Bitmap16::kNavy;
     case 't':
-      return 6;  // teal
+      return Bitmap16::kTeal;
     case 'r':
-      return 9;  // red
+      return Bitmap16::kRed;
     case 'y':
-      return 11;  // yellow
+      return Bitmap16::kYellow;
     case 'b':
-      return 12;  // blue
+      return Bitmap16::kBlue;
     default:
       return kBackground;
   }
 }
 
-bool Drawn(const Pattern& pattern, int x, int y) {
-  if (x < 0 || y < 0) return false;
-  return pattern[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != '.';
-}
-
-// The pixel of the two-image glyph at column x (0 to 35) and row y (0 at the top): the
-// pattern itself, then its disabled look, a grey shape with a white edge below and right.
-std::uint8_t GlyphPixel(const Pattern& pattern, int x, int y) {
-  if (x < kGlyphSize) {
-    return ColourIndex(pattern[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
-  }
-  x -= kGlyphSize;
-  if (Drawn(pattern, x, y)) return kShadow;
-  if (Drawn(pattern, x - 1, y - 1)) return kHighlight;
-  return kBackground;
-}
-
-void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A 4-bit .bmp file, file header included, of the pattern's two images.
+// A 4-bit .bmp file, file header included, of the pattern's two images side by side: the
+// pattern itself and its disabled look.
 std::vector<std::uint8_t> GlyphBitmapFile(const Pattern& pattern) {
-  constexpr int kWidth = 2 * kGlyphSize;
-  constexpr std::uint32_t kStride = ((kWidth * 4 + 31) / 32) * 4;
-  constexpr std::uint32_t kImageSize = kStride * kGlyphSize;
-  constexpr std::uint32_t kOffset = 14 + 40 + 4 * kPalette.size();
-  std::vector<std::uint8_t> out;
-  out.reserve(kOffset + kImageSize);
-  out.push_back('B');
-  out.push_back('M');
-  PutLittleEndian(out, kOffset + kImageSize, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, kOffset, 4);
-  PutLittleEndian(out, 40, 4);  // BITMAPINFOHEADER
-  PutLittleEndian(out, kWidth, 4);
-  PutLittleEndian(out, kGlyphSize, 4);  // positive: rows stored bottom-up
-  PutLittleEndian(out, 1, 2);           // planes
-  PutLittleEndian(out, 4, 2);           // bits per pixel
-  PutLittleEndian(out, 0, 4);           // BI_RGB
-  PutLittleEndian(out, kImageSize, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, kPalette.size(), 4);
-  PutLittleEndian(out, 0, 4);
-  for (std::uint32_t rgb : kPalette) {
-    out.push_back(static_cast<std::uint8_t>(rgb));
-    out.push_back(static_cast<std::uint8_t>(rgb >> 8));
-    out.push_back(static_cast<std::uint8_t>(rgb >> 16));
-    out.push_back(0);
-  }
-  for (int y = kGlyphSize - 1; y >= 0; --y) {
-    std::size_t row_start = out.size();
-    for (int x = 0; x < kWidth; x += 2) {
-      out.push_back(static_cast<std::uint8_t>((GlyphPixel(pattern, x, y) << 4) |
-                                              GlyphPixel(pattern, x + 1, y)));
+  Bitmap16 canvas(2 * kGlyphSize, kGlyphSize, kBackground);
+  for (int y = 0; y < kGlyphSize; ++y) {
+    for (int x = 0; x < kGlyphSize; ++x) {
+      canvas.Set(x, y,
+                 ColourIndex(pattern[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
     }
-    out.resize(row_start + kStride, 0);
   }
-  return out;
+  canvas.DrawDisabledShape(pattern, kGlyphSize, 0);
+  return canvas.BmpFile(Bitmap16::kResolutionUnset);
 }
 
 struct KindFace {
