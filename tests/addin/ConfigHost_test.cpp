@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,23 @@ class ConfigHostTest : public ::testing::Test, public hosttest::HostFixture {
     const std::string number = std::to_string(n);
     return {Set("Directory" + number, directory), Set("Caption" + number, caption),
             Set("FileTypes" + number, fileTypes)};
+  }
+  // The setup lines of several steps, in order.
+  static Strings Joined(std::initializer_list<Strings> parts) {
+    Strings lines;
+    for (const Strings& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  }
+  // Entries 1 to 3 with the captions A, B and C, each for a directory of that name.
+  Strings EntriesABC() const {
+    Strings lines;
+    int n = 0;
+    for (const char* name : {"A", "B", "C"}) {
+      tree.Dir(name);
+      const Strings entry = EntryLines(++n, tree.Path(name), name);
+      lines.insert(lines.end(), entry.begin(), entry.end());
+    }
+    return lines;
   }
 
   // Runs setup lines, opens the dialog and runs the lines that act on it, in the hive of host
@@ -140,20 +158,22 @@ class ConfigHostTest : public ::testing::Test, public hosttest::HostFixture {
     return Values(lists.back());
   }
 
+  // One field of every object of a type, in order.
+  template <typename T>
+  static std::vector<T> Fields(const HostRun& run, const std::string& type,
+                               const std::string& field) {
+    std::vector<T> values;
+    for (const Json& object : run.OfType(type)) values.push_back(object[field].get<T>());
+    return values;
+  }
   static std::vector<int> ModalResults(const HostRun& run) {
-    std::vector<int> results;
-    for (const Json& close : run.OfType("modal-close")) results.push_back(close["result"]);
-    return results;
+    return Fields<int>(run, "modal-close", "result");
   }
   static Strings MessageTexts(const HostRun& run) {
-    Strings texts;
-    for (const Json& box : run.OfType("message-box")) texts.push_back(box["text"]);
-    return texts;
+    return Fields<std::string>(run, "message-box", "text");
   }
   static std::vector<int> Cursors(const HostRun& run) {
-    std::vector<int> cursors;
-    for (const Json& cursor : run.OfType("cursor")) cursors.push_back(cursor["cursor"]);
-    return cursors;
+    return Fields<int>(run, "cursor", "cursor");
   }
   static void ExpectNoErrors(const HostRun& run) {
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
@@ -310,16 +330,14 @@ TEST_F(ConfigHostTest, TheControlsStandWhereTheDesignPutsThemAndTabVisitsThemInO
 
 TEST_F(ConfigHostTest, LoadsTheEntriesUpToTheFirstGapAndSavesFourDigitFileTypes) {
   for (const char* dir : {"a", "b", "c", "d", "f"}) tree.Dir(dir);
-  Strings setup;
-  const auto add = [&setup](const Strings& lines) {
-    setup.insert(setup.end(), lines.begin(), lines.end());
-  };
-  add(EntryLines(1, tree.Path("a"), "A", "1"));
-  add(EntryLines(2, tree.Path("b"), "B", "01x1"));
-  add(EntryLines(3, tree.Path("c"), "C", "11111"));
-  add({Set("Directory4", tree.Path("d"))});         // no Caption4, no FileTypes4
-  add(EntryLines(6, tree.Path("f"), "F", "1111"));  // after the gap at 5
-  add({Set("ParentMenu", "   ")});
+  const Strings setup = Joined({
+      EntryLines(1, tree.Path("a"), "A", "1"),
+      EntryLines(2, tree.Path("b"), "B", "01x1"),
+      EntryLines(3, tree.Path("c"), "C", "11111"),
+      {Set("Directory4", tree.Path("d"))},         // no Caption4, no FileTypes4
+      EntryLines(6, tree.Path("f"), "F", "1111"),  // after the gap at 5
+      {Set("ParentMenu", "   ")},
+  });
   const HostRun run = Session(setup, {"dialog", "click OKBtn", kListSettings});
   ExpectNoErrors(run);
   const Json dialog = run.One("dialog");
@@ -345,11 +363,9 @@ TEST_F(ConfigHostTest, LoadsTheEntriesUpToTheFirstGapAndSavesFourDigitFileTypes)
 
 TEST_F(ConfigHostTest, AnOldEntryBeyondAGapComesBackWhenTheListGrowsToMeetIt) {
   for (const char* dir : {"one", "two", "three", "four"}) tree.Dir(dir);
-  Strings setup = EntryLines(1, tree.Path("one"), "One");
-  for (const Strings& lines :
-       {EntryLines(2, tree.Path("two"), "Two"), EntryLines(4, tree.Path("four"), "Four", "0001")}) {
-    setup.insert(setup.end(), lines.begin(), lines.end());
-  }
+  const Strings setup =
+      Joined({EntryLines(1, tree.Path("one"), "One"), EntryLines(2, tree.Path("two"), "Two"),
+              EntryLines(4, tree.Path("four"), "Four", "0001")});
   const HostRun run = Session(setup, {"dialog", "click NewBTN", "type CaptionEBX Three",
                                       "type DirEBX " + Quote(tree.Path("three")), "click UpdateBTN",
                                       "click OKBtn", kOpen, "dialog", "close"});
@@ -366,9 +382,8 @@ TEST_F(ConfigHostTest, TheEditingStatesFollowTheButtonsTheUserPresses) {
   tree.Dir("two");
   const std::string one = tree.Path("one");
   const std::string two = tree.Path("two");
-  Strings setup = EntryLines(1, one, "One", "1010");
-  const Strings second = EntryLines(2, two, "Two", "0101");
-  setup.insert(setup.end(), second.begin(), second.end());
+  const Strings setup =
+      Joined({EntryLines(1, one, "One", "1010"), EntryLines(2, two, "Two", "0101")});
   const Strings row1 = {"One", one, "Yes", "No", "Yes", "No"};
   const Strings row2 = {"Two", two, "No", "Yes", "No", "Yes"};
   const Strings blank = {"", "", "Yes", "Yes", "Yes", "Yes"};
@@ -483,30 +498,23 @@ TEST_F(ConfigHostTest, UpdateCommitsTheEditAreaOrRefusesADirectoryThatDoesNotExi
 }
 
 TEST_F(ConfigHostTest, DeleteRemovesTheSelectedEntryButNeverTheBlankRow) {
-  Strings setup;
-  for (int n = 1; n <= 3; ++n) {
-    const std::string name(1, static_cast<char>('A' + n - 1));
-    tree.Dir(name);
-    const Strings lines = EntryLines(n, tree.Path(name), name);
-    setup.insert(setup.end(), lines.begin(), lines.end());
-  }
-  const HostRun run = Session(setup, {
-                                         "select RegStrGrid 4",
-                                         "click DeleteBTN",
-                                         "dialog",  // 0 the blank row stays
-                                         "select RegStrGrid 1",
-                                         "click DeleteBTN",
-                                         "dialog",  // 1 row 1 now holds B
-                                         "select RegStrGrid 2",
-                                         "click DeleteBTN",
-                                         "dialog",  // 2 the last entry went: the blank row
-                                         "select RegStrGrid 1",
-                                         "click DeleteBTN",
-                                         "dialog",  // 3 only the header and the blank row
-                                         "click OKBtn",
-                                         "answer no",
-                                         kListSettings,
-                                     });
+  const HostRun run = Session(EntriesABC(), {
+                                                "select RegStrGrid 4",
+                                                "click DeleteBTN",
+                                                "dialog",  // 0 the blank row stays
+                                                "select RegStrGrid 1",
+                                                "click DeleteBTN",
+                                                "dialog",  // 1 row 1 now holds B
+                                                "select RegStrGrid 2",
+                                                "click DeleteBTN",
+                                                "dialog",  // 2 the last entry went: the blank row
+                                                "select RegStrGrid 1",
+                                                "click DeleteBTN",
+                                                "dialog",  // 3 only the header and the blank row
+                                                "click OKBtn",
+                                                "answer no",
+                                                kListSettings,
+                                            });
   ExpectNoErrors(run);
   const std::vector<Json> d = Dialogs(run);
   ASSERT_EQ(d.size(), 4u);
@@ -529,34 +537,27 @@ TEST_F(ConfigHostTest, DeleteRemovesTheSelectedEntryButNeverTheBlankRow) {
 }
 
 TEST_F(ConfigHostTest, UpAndDownSwapEntriesWithinTheListAndLeaveTheEditAreaAlone) {
-  Strings setup;
-  for (int n = 1; n <= 3; ++n) {
-    const std::string name(1, static_cast<char>('A' + n - 1));
-    tree.Dir(name);
-    const Strings lines = EntryLines(n, tree.Path(name), name);
-    setup.insert(setup.end(), lines.begin(), lines.end());
-  }
-  const HostRun run = Session(setup, {
-                                         "click UpBTN",  // row 1: nothing
-                                         "dialog",       // 0
-                                         "click DownBTN",
-                                         "dialog",  // 1 B A C, on row 2
-                                         "select RegStrGrid 3",
-                                         "click DownBTN",  // the last entry: nothing
-                                         "select RegStrGrid 4",
-                                         "click UpBTN",  // the blank row: nothing
-                                         "dialog",       // 2
-                                         "select RegStrGrid 2",
-                                         "type CaptionEBX Edited",
-                                         "click UpBTN",
-                                         "dialog",  // 3 A moved up with the edits pending
-                                         "click UpdateBTN",
-                                         "click NewBTN",
-                                         "click UpBTN",
-                                         "click DownBTN",
-                                         "dialog",  // 4 the New state: nothing moves
-                                         "close",
-                                     });
+  const HostRun run = Session(EntriesABC(), {
+                                                "click UpBTN",  // row 1: nothing
+                                                "dialog",       // 0
+                                                "click DownBTN",
+                                                "dialog",  // 1 B A C, on row 2
+                                                "select RegStrGrid 3",
+                                                "click DownBTN",  // the last entry: nothing
+                                                "select RegStrGrid 4",
+                                                "click UpBTN",  // the blank row: nothing
+                                                "dialog",       // 2
+                                                "select RegStrGrid 2",
+                                                "type CaptionEBX Edited",
+                                                "click UpBTN",
+                                                "dialog",  // 3 A moved up with the edits pending
+                                                "click UpdateBTN",
+                                                "click NewBTN",
+                                                "click UpBTN",
+                                                "click DownBTN",
+                                                "dialog",  // 4 the New state: nothing moves
+                                                "close",
+                                            });
   ExpectNoErrors(run);
   const std::vector<Json> d = Dialogs(run);
   ASSERT_EQ(d.size(), 5u);

@@ -17,6 +17,7 @@
 #include "ConfigureCommand.h"
 #include "Exprt.h"
 #include "FakeHost.h"
+#include "InProcessFixture.h"
 #include "QZConsts.h"
 #include "TempTree.h"
 #include "classlib/Forms.h"
@@ -29,23 +30,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kKey(qz::kRegistryKey);
-
-// Records message boxes (answering OK) and cursor changes; a modal loop runs modalLoop.
-class RecordingUserInterface : public classlib::UserInterface {
- public:
-  int ShowMessageBox(const classlib::MessageBoxRequest& request) override {
-    boxes.push_back(request);
-    return classlib::mrOk;
-  }
-  void RunModalLoop(classlib::TCustomForm& form) override {
-    if (modalLoop) modalLoop(form);
-  }
-  void CursorChanged(int cursor) override { cursors.push_back(cursor); }
-  std::vector<classlib::MessageBoxRequest> boxes;
-  std::vector<int> cursors;
-  std::function<void(classlib::TCustomForm&)> modalLoop;
-};
+using inprocess::kSettingsKey;
+using inprocess::RecordingUserInterface;
 
 // An expert whose rebuild can be made to fail; counts the rebuilds the configure command asks
 // for (the constructor's own rebuild runs before the override exists).
@@ -62,33 +48,23 @@ class CountingExpert : public qz::TQZExpert {
 
 // An application, a screen and the fake host; the dialog is shown (not modally), so that the
 // user's actions reach its controls.
-class ConfigDialogTest : public ::testing::Test {
+class ConfigDialogTest : public inprocess::FakeHostFixture {
  protected:
   void SetUp() override {
-    classlib::TRegistry registry;
-    registry.DeleteKey(kKey);
-    classlib::SetUserInterface(&ui);
-    ide::ToolServices = host.Services();
+    FakeHostFixture::SetUp();
     os::SetDesktopDir(desktop.Root());
   }
   void TearDown() override {
     os::testing::SetRegistryWriteFailure(-1);
     dialog.reset();
-    ide::ToolServices = nullptr;
-    classlib::SetUserInterface(nullptr);
-  }
-
-  static void Set(const std::string& name, const std::string& value) {
-    classlib::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(kKey, true));
-    registry.WriteString(name, value);
+    FakeHostFixture::TearDown();
   }
 
   // Every value of the settings key as "name=text", in the registry's order.
   static Strings Values() {
     classlib::TRegistry registry;
     Strings values;
-    if (!registry.OpenKey(kKey, false)) return values;
+    if (!registry.OpenKey(kSettingsKey, false)) return values;
     for (const std::string& name : registry.GetValueNames()) {
       values.push_back(name + "=" + registry.ReadString(name));
     }
@@ -114,11 +90,8 @@ class ConfigDialogTest : public ::testing::Test {
     return text.str();
   }
 
-  RecordingUserInterface ui;
   classlib::TApplication application{{"qzhost"}};
   classlib::TScreen screen;
-  fake::FakeHost host;
-  testtree::TempTree tree;
   testtree::TempTree desktop;
   std::unique_ptr<qz::TConfigAboutFRM> dialog;
 };

@@ -12,7 +12,7 @@
 #include "DirItemU.h"
 #include "Exprt.h"
 #include "FakeHost.h"
-#include "TempTree.h"
+#include "InProcessFixture.h"
 #include "classlib/Forms.h"
 #include "classlib/Registry.h"
 #include "classlib/UserInterface.h"
@@ -21,49 +21,16 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kKey(qz::kRegistryKey);
+using inprocess::RecordingUserInterface;
 
-// Records message boxes instead of showing them.
-class RecordingUserInterface : public classlib::UserInterface {
- public:
-  int ShowMessageBox(const classlib::MessageBoxRequest& request) override {
-    boxes.push_back(request);
-    return classlib::mrOk;
-  }
-  void RunModalLoop(classlib::TCustomForm&) override {}
-  void CursorChanged(int cursor) override { cursors.push_back(cursor); }
-  std::vector<classlib::MessageBoxRequest> boxes;
-  std::vector<int> cursors;
-};
-
-class ExpertTest : public ::testing::Test {
+class ExpertTest : public inprocess::FakeHostFixture {
  protected:
-  void SetUp() override {
-    classlib::TRegistry registry;
-    registry.DeleteKey(kKey);
-    ide::ToolServices = host.Services();
-    classlib::SetUserInterface(&ui);
-  }
-  void TearDown() override {
-    ide::ToolServices = nullptr;
-    classlib::SetUserInterface(nullptr);
-  }
-
-  static void Set(const std::string& name, const std::string& value) {
-    classlib::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(kKey, true));
-    registry.WriteString(name, value);
-  }
-
   fake::FakeNode& Node(const std::string& name) {
     fake::FakeNode* node = host.Find(name);
     if (node == nullptr) throw std::runtime_error("no item " + name);
     return *node;
   }
 
-  fake::FakeHost host;
-  RecordingUserInterface ui;
-  testtree::TempTree tree;
   const qz::TFileTypes all{true, true, true, true};
 };
 

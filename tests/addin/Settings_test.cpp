@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "InProcessFixture.h"
 #include "QZConsts.h"
 #include "classlib/Registry.h"
 #include "os/Registry.h"
@@ -18,26 +19,15 @@
 
 namespace {
 
-const std::string kKey(qz::kRegistryKey);
+using inprocess::kSettingsKey;
 
-class SettingsKeyTest : public ::testing::Test {
+class SettingsKeyTest : public inprocess::SettingsKeyFixture {
  protected:
-  void SetUp() override {
-    classlib::TRegistry registry;
-    registry.DeleteKey(kKey);
-  }
-
-  static void Set(const std::string& name, const std::string& value) {
-    classlib::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(kKey, true));
-    registry.WriteString(name, value);
-  }
-
   // Every value of the key, by name.
   static std::map<std::string, std::string> Values() {
     classlib::TRegistry registry;
     std::map<std::string, std::string> values;
-    if (!registry.OpenKeyReadOnly(kKey)) return values;
+    if (!registry.OpenKeyReadOnly(kSettingsKey)) return values;
     for (const std::string& name : registry.GetValueNames()) {
       values[name] = registry.GetDataType(name) == classlib::TRegDataType::rdString
                          ? registry.ReadString(name)
@@ -55,7 +45,7 @@ class SettingsKeyTest : public ::testing::Test {
 TEST_F(SettingsKeyTest, AFirstReadCreatesAnEmptyKey) {
   EXPECT_EQ(qz::ReadParentMenu(), "");
   classlib::TRegistry registry;
-  EXPECT_TRUE(registry.KeyExists(kKey));
+  EXPECT_TRUE(registry.KeyExists(kSettingsKey));
   const qz::StoredSettings settings = qz::ReadSettings();
   EXPECT_TRUE(settings.Entries.empty());
   EXPECT_FALSE(settings.ParentMenu.has_value());
@@ -85,7 +75,7 @@ TEST_F(SettingsKeyTest, NumbersRunPastNine) {
 TEST_F(SettingsKeyTest, AValueThatIsNotAStringCountsButReadsEmpty) {
   {
     classlib::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
     registry.WriteInteger("Directory1", 7);
     registry.WriteInteger("ParentMenu", 1);
   }
