@@ -1,6 +1,5 @@
 #include "TempTree.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,25 +10,6 @@
 namespace testtree {
 
 namespace fs = std::filesystem;
-
-TempTree::TempTree() {
-  std::string pattern = (fs::temp_directory_path() / "qz-tree-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  // Read-only directories would keep their contents from being removed.
-  for (auto it = fs::recursive_directory_iterator(root_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (!it->is_symlink())
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
-
-std::string TempTree::Path(const std::string& relative) const { return root_ + "/" + relative; }
 
 void TempTree::Dir(const std::string& relative) const { fs::create_directories(Path(relative)); }
 

@@ -3,19 +3,16 @@
 
 #include <string>
 
+#include "TempDir.h"
+
 namespace testtree {
 
 class TempTree {
  public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
   // The tree's root, without a trailing "/".
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return dir_.Root(); }
   // Root() + "/" + relative.
-  std::string Path(const std::string& relative) const;
+  std::string Path(const std::string& relative) const { return dir_.Path(relative); }
 
   // Each makes the missing parent directories first.
   void Dir(const std::string& relative) const;
@@ -24,7 +21,7 @@ class TempTree {
   void Symlink(const std::string& relative, const std::string& target) const;
 
  private:
-  std::string root_;
+  testsupport::TempDir dir_{"qz-tree"};
 };
 
 }  // namespace testtree

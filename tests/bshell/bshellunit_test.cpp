@@ -1,7 +1,6 @@
 #include "bshellunit.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "classlib/Forms.h"
 #include "os/ShellFolder.h"
 
@@ -64,19 +64,13 @@ class ScriptedUser : public os::FolderDialogHandler {
 class BrowseForFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("bshell_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root_ / "alpha");
     fs::create_directories(root_ / "beta");
     std::ofstream(root_ / "file.pas") << "unit file;";
     os::SetFolderDialogHandler(&user_);
     live_before_ = os::LiveItemIdListCount();
   }
-  void TearDown() override {
-    os::SetFolderDialogHandler(nullptr);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { os::SetFolderDialogHandler(nullptr); }
 
   std::string Dir(const std::string& name) const { return (root_ / name).string(); }
 
@@ -98,7 +92,8 @@ class BrowseForFolderTest : public ::testing::Test {
     EXPECT_EQ(os::LiveItemIdListCount(), live_before_) << "an item-id list leaked";
   }
 
-  fs::path root_;
+  testsupport::TempDir dir_{"qz-bshell"};
+  const fs::path root_{dir_.Root()};
   ScriptedUser user_;
   std::size_t live_before_ = 0;
 };

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "TempDir.h"
 #include "classlib/SysUtils.h"
 
 namespace {
@@ -22,9 +22,6 @@ using Names = std::set<std::string>;
 class FindFirstTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qz-find-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     Write("Unit1.pas", "unit Unit1;");
     Write("noext");
     Write("Readme.TXT");
@@ -38,12 +35,7 @@ class FindFirstTest : public ::testing::Test {
     ASSERT_EQ(mkfifo(Path("pipe.pas").c_str(), 0644), 0);
     fs::create_symlink(Path("gone"), Path("dangling.pas"));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   void Write(const std::string& name, const std::string& content = "x") const {
     std::ofstream(Path(name), std::ios::binary) << content;
   }
@@ -62,7 +54,7 @@ class FindFirstTest : public ::testing::Test {
     return names;
   }
 
-  std::string root_;
+  testsupport::TempDir dir_{"qz-find"};
 };
 
 TEST_F(FindFirstTest, AttributeMaskExcludesHiddenSystemAndUnaskedDirectories) {

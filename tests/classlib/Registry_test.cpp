@@ -2,14 +2,13 @@
 #include "classlib/Registry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "os/Registry.h"
 
 namespace {
@@ -33,17 +32,10 @@ void ExpectRegistryError(const std::function<void()>& body, std::vector<std::str
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qzreg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/hive.db";
-    os::SetCurrentUserHivePath(path_);
-  }
+  void SetUp() override { os::SetCurrentUserHivePath(path_); }
   void TearDown() override {
     os::testing::SetRegistryWriteFailure(-1);
     os::SetCurrentUserHivePath("");
-    std::filesystem::remove_all(dir_);
   }
   // The value names of a key as the store itself lists them.
   std::vector<std::string> StoredNames(const std::string& key) {
@@ -55,8 +47,8 @@ class RegistryTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
-  std::string path_;
+  testsupport::TempDir dir_{"qzreg"};
+  const std::string path_ = dir_.Path("hive.db");
 };
 
 const std::string kSettings = "Software\\Marhaven\\QZ Expert\\Delphi 4";
@@ -277,7 +269,7 @@ TEST_F(RegistryTest, AnUpdateIsAllOrNothing) {
 }
 
 TEST_F(RegistryTest, StoreFailuresBecomeRegistryExceptionsWithTheFile) {
-  const std::string bad = dir_ + "/not-a-hive.db";
+  const std::string bad = dir_.Path("not-a-hive.db");
   std::ofstream(bad) << "plain text, not a database";
   os::SetCurrentUserHivePath(bad);
   TRegistry registry;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "classlib/Classes.h"
 
 namespace {
@@ -128,28 +129,19 @@ namespace fs = std::filesystem;
 
 class SaveToFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qz-save-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_)) {
+    for (const auto& entry : fs::directory_iterator(dir_.Root())) {
       names.push_back(entry.path().filename().string());
     }
     return names;
   }
-  std::string root_;
+  testsupport::TempDir dir_{"qz-save"};
 };
 
 TEST_F(SaveToFileTest, WritesEveryLineWithCrLfAsRawBytes) {

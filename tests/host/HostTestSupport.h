@@ -12,18 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "qzhost/Ide.h"
 
 namespace qzhost::testing {
 
-// A fresh folder, removed again at the end.
-class TempDir {
+// A fresh folder, removed again at the end, as a path; File writes a file in it.
+class TempDir : public testsupport::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qzhost-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir() : testsupport::TempDir("qzhost-test"), path_(Root()) {}
   const std::filesystem::path& path() const { return path_; }
   std::string File(const std::string& name, const std::string& content = "") const {
     const std::string file = (path_ / name).string();

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,17 +21,7 @@ namespace fs = std::filesystem;
 // A fresh temporary folder, removed with everything in it afterwards.
 class TempTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qz-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(root_) / name).string(); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   void WriteFile(const std::string& name, const std::string& content = "x") const {
     std::ofstream(Path(name), std::ios::binary) << content;
   }
@@ -42,7 +34,8 @@ class TempTree : public ::testing::Test {
     return entries;
   }
 
-  std::string root_;
+  testsupport::TempDir dir_{"qz-fs"};
+  const std::string& root_ = dir_.Root();
 };
 
 TEST_F(TempTree, MapsEachKindOfEntryToWindowsAttributes) {

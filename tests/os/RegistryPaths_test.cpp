@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "TempDir.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
 
@@ -87,9 +88,8 @@ TEST_F(EnvironmentTest, CurrentUserHiveIsTheDefaultUntilSet) {
 }
 
 TEST(MakeDirsTest, MakesMissingParentsAndRefusesFiles) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qzdirs-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const std::string dir = tmpl;
+  const testsupport::TempDir temp("qzdirs");
+  const std::string& dir = temp.Root();
 
   EXPECT_TRUE(os::MakeDirs(dir + "/a/b//c/"));
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/a/b/c"));
@@ -99,7 +99,6 @@ TEST(MakeDirsTest, MakesMissingParentsAndRefusesFiles) {
   EXPECT_FALSE(os::MakeDirs(dir + "/file"));
   EXPECT_FALSE(os::MakeDirs(dir + "/file/sub"));
   EXPECT_FALSE(os::MakeDirs(""));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

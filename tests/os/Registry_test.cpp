@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
 
 namespace os {
 // Shows a value in a failed expectation as its name, type and size.
@@ -97,17 +97,10 @@ std::string ReadFile(const std::string& path) {
 // A folder of its own per test, and a hive file in it.
 class HiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qzreg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/hive.db";
-    hive_ = Hive::Open(path_);
-  }
+  void SetUp() override { hive_ = Hive::Open(path_); }
   void TearDown() override {
     os::testing::SetRegistryWriteFailure(-1);
     hive_.reset();
-    std::filesystem::remove_all(dir_);
   }
   void Reopen() {
     hive_.reset();
@@ -119,8 +112,8 @@ class HiveTest : public ::testing::Test {
     return key.value_or(-1);
   }
 
-  std::string dir_;
-  std::string path_;
+  testsupport::TempDir dir_{"qzreg"};
+  const std::string path_ = dir_.Path("hive.db");
   std::unique_ptr<Hive> hive_;
 };
 
@@ -269,7 +262,7 @@ TEST_F(HiveTest, SetValueOnADeletedKeyNamesTheProblem) {
 }
 
 TEST_F(HiveTest, HiveFileAndItsFoldersAreMadeWhenMissing) {
-  const std::string nested = dir_ + "/one/two/hive.db";
+  const std::string nested = dir_.Path("one/two/hive.db");
   auto hive = Hive::Open(nested);
   hive->SetValue(*hive->OpenKey("K", true), "v", RegType::Sz, "x");
   EXPECT_TRUE(std::filesystem::is_regular_file(nested));
@@ -312,7 +305,7 @@ TEST_F(HiveTest, BadFilesFailWithTheirPathAndAreLeftAsTheyWere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = c.make(dir_);
+    const std::string path = c.make(dir_.Root());
     const std::string before = ReadFile(path);
     try {
       Hive::Open(path);

@@ -1,7 +1,6 @@
 #include "os/ShellFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "TempDir.h"
 
 namespace {
 
@@ -61,9 +62,6 @@ class ShellFolderTest : public ::testing::Test {
     live_before_ = os::LiveItemIdListCount();
     messages.clear();
     react = nullptr;
-    root_ = fs::temp_directory_path() /
-            ("shellfolder_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root_ / "alpha");
     fs::create_directories(root_ / "beta");
     std::ofstream(root_ / "file.txt") << "x";
@@ -77,7 +75,6 @@ class ShellFolderTest : public ::testing::Test {
   void TearDown() override {
     os::SetFolderDialogHandler(nullptr);
     react = nullptr;
-    fs::remove_all(root_);
     EXPECT_EQ(os::LiveItemIdListCount(), live_before_) << "an item-id list leaked";
   }
 
@@ -88,7 +85,8 @@ class ShellFolderTest : public ::testing::Test {
     return chosen == nullptr ? "" : PathOf(chosen.get());
   }
 
-  fs::path root_;
+  testsupport::TempDir dir_{"qz-shellfolder"};
+  const fs::path root_{dir_.Root()};
   ScriptedHandler handler_;
   os::BROWSEINFOA info_;
   std::array<char, os::MAX_PATH + 1> display_name_{};
