@@ -75,30 +75,26 @@ bool Interpreter::ExecuteLine(std::string_view line) {
   return ok;
 }
 
+bool Interpreter::RunNextInputLine() {
+  std::optional<std::string> line = input_.ReadLine(Prompt());
+  if (!line) return false;
+  ++lineNumber_;
+  const bool outerFromInput = std::exchange(fromInput_, true);
+  ExecuteLine(*line);
+  fromInput_ = outerFromInput;
+  return true;
+}
+
 bool Interpreter::RunModal(ModalScope& scope) {
   ModalScope* const outer = std::exchange(scope_, &scope);
   bool finished = scope.Finished();
-  while (!finished) {
-    std::optional<std::string> line = input_.ReadLine(Prompt());
-    if (!line) break;
-    ++lineNumber_;
-    const bool outerFromInput = std::exchange(fromInput_, true);
-    ExecuteLine(*line);
-    fromInput_ = outerFromInput;
-    finished = scope.Finished();
-  }
+  while (!finished && RunNextInputLine()) finished = scope.Finished();
   scope_ = outer;
   return finished;
 }
 
 void Interpreter::RunInput() {
-  while (!quit_) {
-    std::optional<std::string> line = input_.ReadLine(Prompt());
-    if (!line) break;
-    ++lineNumber_;
-    const bool outerFromInput = std::exchange(fromInput_, true);
-    ExecuteLine(*line);
-    fromInput_ = outerFromInput;
+  while (!quit_ && RunNextInputLine()) {
   }
 }
 

@@ -105,6 +105,9 @@ class Interpreter {
 
  private:
   std::string Prompt() const;
+  // Reads the next line of the input and runs it as read from the input; false when the input
+  // has ended.
+  bool RunNextInputLine();
   void Fail(const std::string& command, const std::string& message);
 
   Output& out_;
