@@ -4,43 +4,42 @@
 #include <cstring>
 #include <utility>
 
+#include "classlib/SysUtils.h"
+
 namespace qzhost {
 
 // --- ItemTexts --------------------------------------------------------------------------------
 
 namespace {
-constexpr std::size_t kHeader = 3 * sizeof(std::uint32_t);
+constexpr std::size_t kHeader = 2 * sizeof(std::uint32_t);
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
+  return classlib::CompareText(a, b) == 0;
 }
 }  // namespace
 
-ItemTexts::ItemTexts(std::string_view caption, std::string_view name, std::string_view hint) {
-  const std::size_t total = caption.size() + name.size() + hint.size();
+ItemTexts::ItemTexts(std::string_view caption, std::string_view name, std::string_view hint)
+    : caption_(caption) {
+  const std::size_t total = name.size() + hint.size();
   if (total == 0) return;
   data_ = new char[kHeader + total];
-  const std::uint32_t lengths[3] = {static_cast<std::uint32_t>(caption.size()),
-                                    static_cast<std::uint32_t>(name.size()),
+  const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(name.size()),
                                     static_cast<std::uint32_t>(hint.size())};
   std::memcpy(data_, lengths, kHeader);
   char* p = data_ + kHeader;
-  for (std::string_view part : {caption, name, hint}) {
+  for (std::string_view part : {name, hint}) {
     if (!part.empty()) std::memcpy(p, part.data(), part.size());
     p += part.size();
   }
 }
 
-ItemTexts::ItemTexts(ItemTexts&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+ItemTexts::ItemTexts(ItemTexts&& other) noexcept
+    : caption_(std::move(other.caption_)), data_(std::exchange(other.data_, nullptr)) {}
 
 ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
   if (this != &other) {
     delete[] data_;
+    caption_ = std::move(other.caption_);
     data_ = std::exchange(other.data_, nullptr);
   }
   return *this;
@@ -55,24 +54,22 @@ std::uint32_t ItemTexts::Length(int which) const {
   return length;
 }
 
-std::string_view ItemTexts::caption() const {
+std::string_view ItemTexts::name() const {
   if (data_ == nullptr) return {};
   return {data_ + kHeader, Length(0)};
 }
 
-std::string_view ItemTexts::name() const {
+std::string_view ItemTexts::hint() const {
   if (data_ == nullptr) return {};
   return {data_ + kHeader + Length(0), Length(1)};
 }
 
-std::string_view ItemTexts::hint() const {
-  if (data_ == nullptr) return {};
-  return {data_ + kHeader + Length(0) + Length(1), Length(2)};
-}
-
 std::size_t ItemTexts::AllocatedBytes() const {
-  if (data_ == nullptr) return 0;
-  return kHeader + Length(0) + Length(1) + Length(2);
+  // A caption longer than the string's own small buffer has a block of its own.
+  const std::size_t captionBytes =
+      caption_.capacity() > std::string().capacity() ? caption_.capacity() + 1 : 0;
+  if (data_ == nullptr) return captionBytes;
+  return captionBytes + kHeader + Length(0) + Length(1);
 }
 
 // --- ChildList --------------------------------------------------------------------------------

@@ -32,7 +32,9 @@ namespace qzhost {
 using OwnerTag = std::uint16_t;
 inline constexpr OwnerTag kHostOwner = 0;
 
-// An item's caption, component name and hint in one allocation (none when all are empty).
+// An item's caption, component name and hint. The caption, read at every step of a sorted
+// insertion, lives in the item itself (short captions need no allocation, so reading one costs
+// no further cache miss); the name and hint share one allocation (none when both are empty).
 class ItemTexts {
  public:
   ItemTexts() = default;
@@ -43,35 +45,38 @@ class ItemTexts {
   ItemTexts& operator=(const ItemTexts&) = delete;
   ~ItemTexts();
 
-  std::string_view caption() const;
+  std::string_view caption() const { return caption_; }
   std::string_view name() const;
   std::string_view hint() const;
-  void SetCaption(std::string_view caption) { *this = ItemTexts(caption, name(), hint()); }
+  void SetCaption(std::string_view caption) { caption_.assign(caption); }
   void SetHint(std::string_view hint) { *this = ItemTexts(caption(), name(), hint); }
   // Bytes allocated for the texts.
   std::size_t AllocatedBytes() const;
 
  private:
   std::uint32_t Length(int which) const;
-  char* data_ = nullptr;  // three 32-bit lengths, then the caption, name and hint
+  std::string caption_;
+  char* data_ = nullptr;  // two 32-bit lengths, then the name and the hint
 };
 
 class ChildList;
 struct ChildBlock;
 
 struct MenuNode {
+  // What a sorted insertion reads of every item it probes comes first, together: whether the
+  // item is live, its context and its caption.
+  std::uint32_t generation = 0;
+  bool alive = false;
+  OwnerTag owner = kHostOwner;
+  int context = 0;
+  ide::TIMenuFlags flags = 0;
   ItemTexts texts;
   ide::TIMenuClickEvent onClick;
   MenuNode* parent = nullptr;
   ChildList* children = nullptr;  // owned; null until the first child arrives
   ChildBlock* block = nullptr;    // the block of the parent's ChildList holding this node
   int shortCut = 0;
-  int context = 0;
   int groupIndex = 0;
-  ide::TIMenuFlags flags = 0;
-  std::uint32_t generation = 0;
-  OwnerTag owner = kHostOwner;
-  bool alive = false;
 
   bool IsSeparator() const { return texts.caption() == "-"; }
   bool Enabled() const { return (flags & ide::mfEnabled) != 0; }
