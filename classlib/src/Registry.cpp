@@ -4,6 +4,7 @@
 #include "classlib/Registry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "os/Registry.h"
@@ -34,18 +35,6 @@ std::string TypeText(os::RegType type) {
   const std::string_view name = os::RegTypeName(type);
   if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
   return "type " + std::to_string(static_cast<std::uint32_t>(type));
-}
-
-std::string DwordBytes(int value) {
-  const auto n = static_cast<std::uint32_t>(value);
-  return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
-          static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
-}
-
-int DwordValue(const std::string& data) {
-  std::uint32_t n = 0;
-  for (std::size_t i = 4; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(data[i]);
-  return static_cast<int>(n);
 }
 
 // The key path without the leading "\" that callers may give.
@@ -140,12 +129,14 @@ int TRegistry::ReadInteger(const std::string& name) {
   const auto key = RequireKey(key_, what);
   const auto value = Translated(what, [&] { return os::CurrentUserHive().GetValue(key, name); });
   if (!value) throw ERegistryException(what + ": the value does not exist");
-  if (value->type != os::RegType::Dword || value->data.size() != 4) {
+  const std::optional<std::uint32_t> number =
+      value->type == os::RegType::Dword ? os::DwordFromData(value->data) : std::nullopt;
+  if (!number) {
     throw ERegistryException("Invalid data type for " + Quoted(name) + ": a " +
                              TypeText(value->type) + " value of " +
                              std::to_string(value->data.size()) + " bytes is not an integer");
   }
-  return DwordValue(value->data);
+  return static_cast<int>(*number);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
@@ -157,7 +148,8 @@ void TRegistry::WriteExpandString(const std::string& name, const std::string& va
 }
 
 void TRegistry::WriteInteger(const std::string& name, int value) {
-  WriteValue(key_, readOnly_, name, os::RegType::Dword, DwordBytes(value));
+  WriteValue(key_, readOnly_, name, os::RegType::Dword,
+             os::DwordData(static_cast<std::uint32_t>(value)));
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

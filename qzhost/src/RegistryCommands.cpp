@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -44,12 +43,6 @@ os::RegKeyId OpenExisting(os::Hive& hive, const std::string& key) {
   return *id;
 }
 
-std::uint32_t Dword(const std::string& data) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, data.data(), std::min<std::size_t>(data.size(), 4));
-  return value;
-}
-
 // The data as JSON: strings as texts, a DWORD as a number, anything else as hex.
 Json Data(const os::RegValue& value) {
   switch (value.type) {
@@ -57,7 +50,7 @@ Json Data(const os::RegValue& value) {
     case os::RegType::ExpandSz:
       return JsonText(value.data);
     case os::RegType::Dword:
-      if (value.data.size() == 4) return Dword(value.data);
+      if (const std::optional<std::uint32_t> number = os::DwordFromData(value.data)) return *number;
       return ToHex(value.data);
     default:
       return ToHex(value.data);
@@ -91,10 +84,7 @@ std::string EncodeDword(const std::string& text) {
   if (!ok)
     throw CommandError("'" + text + "' is not a dword (a number from -2147483648 to " +
                        "4294967295, or 0x and up to eight hex digits)");
-  const auto value = static_cast<std::uint32_t>(number);
-  std::string data(4, '\0');
-  std::memcpy(data.data(), &value, 4);
-  return data;
+  return os::DwordData(static_cast<std::uint32_t>(number));
 }
 
 void Expect(std::span<const std::string> args, std::size_t count, const char* usage) {

@@ -38,17 +38,6 @@ using os::RegKeyId;
 using os::RegType;
 using os::RegValue;
 
-std::string Dword(std::uint32_t n) {
-  return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
-          static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
-}
-
-std::uint32_t FromDword(const std::string& data) {
-  std::uint32_t n = 0;
-  for (std::size_t i = 4; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(data.at(i));
-  return n;
-}
-
 std::vector<std::string> Names(const std::vector<RegValue>& values) {
   std::vector<std::string> names;
   for (const RegValue& value : values) names.push_back(value.name);
@@ -117,12 +106,31 @@ class HiveTest : public ::testing::Test {
   std::unique_ptr<Hive> hive_;
 };
 
+TEST(DwordData, IsTheNumberInFourLittleEndianBytes) {
+  const struct {
+    std::uint32_t number;
+    std::string data;
+  } cases[] = {
+      {0, std::string(4, '\0')},
+      {1, std::string("\x01\0\0\0", 4)},
+      {0xfeedbeef, "\xef\xbe\xed\xfe"},
+      {0xffffffff, "\xff\xff\xff\xff"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::DwordData(c.number), c.data) << c.number;
+    EXPECT_EQ(os::DwordFromData(c.data), c.number) << c.number;
+  }
+  for (const std::string data : {"", "\x01\x02\x03", "\x01\x02\x03\x04\x05"}) {
+    EXPECT_EQ(os::DwordFromData(data), std::nullopt) << data.size() << " bytes";
+  }
+}
+
 TEST_F(HiveTest, ValuesOfEveryTypeRoundTripThroughTheFile) {
   const std::vector<RegValue> values = {
       {"Text", RegType::Sz, "C:\\Projects\\Demo"},
       {"Empty", RegType::Sz, ""},
       {"Expand", RegType::ExpandSz, "%HOME%\\src"},
-      {"Number", RegType::Dword, Dword(0xfeedbeef)},
+      {"Number", RegType::Dword, os::DwordData(0xfeedbeef)},
       {"Bytes", RegType::Binary, std::string("\0\xff\x01\0", 4)},
       {"Qword", static_cast<RegType>(11), std::string(8, '\x7f')},
       {"Odd type", static_cast<RegType>(0x12345), "x"},
@@ -157,7 +165,7 @@ TEST_F(HiveTest, CreationOrderIsKeptWhenValuesAreReplacedAndDeleted) {
   for (const char* name : {"Directory2", "Caption1", "Directory10", "Directory1"}) {
     hive_->SetValue(key, name, RegType::Sz, "old");
   }
-  hive_->SetValue(key, "Caption1", RegType::Dword, Dword(7));  // replaced: keeps its place
+  hive_->SetValue(key, "Caption1", RegType::Dword, os::DwordData(7));  // replaced: keeps its place
   EXPECT_TRUE(hive_->DeleteValue(key, "Directory10"));
   EXPECT_FALSE(hive_->DeleteValue(key, "Directory10"));
   hive_->SetValue(key, "Directory10", RegType::Sz, "new");  // made again: goes last
@@ -468,8 +476,8 @@ TEST_F(HiveTest, SeveralProcessesWritingAtOnceLoseNothing) {
         hive->SetValue(key, name, RegType::Sz, name + " data");
         Hive::Transaction transaction(*hive);
         const auto counter = hive->GetValue(key, "Counter");
-        const std::uint32_t n = counter ? FromDword(counter->data) : 0;
-        hive->SetValue(key, "Counter", RegType::Dword, Dword(n + 1));
+        const std::uint32_t n = counter ? os::DwordFromData(counter->data).value() : 0;
+        hive->SetValue(key, "Counter", RegType::Dword, os::DwordData(n + 1));
         transaction.Commit();
       }
     }));
@@ -484,7 +492,7 @@ TEST_F(HiveTest, SeveralProcessesWritingAtOnceLoseNothing) {
 
   Reopen();
   const RegKeyId key = *hive_->OpenKey("Shared", false);
-  EXPECT_EQ(FromDword(hive_->GetValue(key, "Counter")->data), kChildren * kWrites);
+  EXPECT_EQ(os::DwordFromData(hive_->GetValue(key, "Counter")->data), kChildren * kWrites);
   for (int c = 0; c < kChildren; ++c) {
     for (int i = 0; i < kWrites; ++i) {
       const std::string name = "c" + std::to_string(c) + "_" + std::to_string(i);

@@ -39,6 +39,19 @@ enum class RegType : std::uint32_t {
 // The REG_... name of a type ("REG_SZ"), or "REG_NONE" for an unknown one.
 std::string_view RegTypeName(RegType type);
 
+// The data of a REG_DWORD value: a number as 4 little-endian bytes, and the number in such
+// data; nothing when the data is not exactly 4 bytes long.
+inline std::string DwordData(std::uint32_t value) {
+  return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff),
+          static_cast<char>((value >> 16) & 0xff), static_cast<char>((value >> 24) & 0xff)};
+}
+inline std::optional<std::uint32_t> DwordFromData(std::string_view data) {
+  if (data.size() != 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(data[i]);
+  return value;
+}
+
 struct RegValue {
   std::string name;
   RegType type = RegType::None;
