@@ -12,13 +12,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "classlib/Bitmap16.h"
+#include "PictureTool.h"
 
 namespace {
 
@@ -34,14 +32,9 @@ Bitmap16 DrawLogo() {
   canvas.FillRect(6, 12, 62, 48, Bitmap16::kYellow);
   canvas.FrameRect(6, 12, 62, 48, Bitmap16::kBlack);
   canvas.FillRect(7, 13, 60, 2, Bitmap16::kWhite);  // the light on the folder's edge
-  constexpr std::array<std::string_view, 7> kQ = {
-      ".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#",
-  };
-  constexpr std::array<std::string_view, 7> kZ = {
-      "#####", "....#", "...#.", "..#..", ".#...", "#....", "#####",
-  };
-  canvas.DrawShape(kQ, 14, 20, 4, Bitmap16::kNavy);
-  canvas.DrawShape(kZ, 40, 20, 4, Bitmap16::kNavy);
+  // The splash label's letters, four times as large.
+  canvas.DrawShape(picturetool::GlyphRows('Q'), 14, 20, 4, Bitmap16::kNavy);
+  canvas.DrawShape(picturetool::GlyphRows('Z'), 40, 20, 4, Bitmap16::kNavy);
   canvas.FillRect(12, 51, 50, 3, Bitmap16::kRed);
   canvas.FillRect(12, 54, 50, 1, Bitmap16::kMaroon);
   return canvas;
@@ -95,17 +88,7 @@ Bitmap16 DrawDownArrow() {
 }
 
 bool Write(const std::string& folder, const std::string& name, const Bitmap16& canvas) {
-  const std::vector<std::uint8_t> bytes = canvas.BmpFile(Bitmap16::kResolution72Dpi);
-  const std::string path = folder + "/" + name;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    std::cerr << "make_config_bitmaps: cannot write " << path << "\n";
-    return false;
-  }
-  return true;
+  return picturetool::WriteBmp(canvas, folder + "/" + name, "make_config_bitmaps");
 }
 
 }  // namespace
