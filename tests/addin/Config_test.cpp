@@ -127,12 +127,8 @@ TEST_F(ConfigDialogTest, TheFormIsAFixedDialogCentredOnTheScreen) {
 TEST_F(ConfigDialogTest, AFailingSaveKeepsTheOldListAndTheDialogOpenAndReportsTheError) {
   tree.Dir("one");
   tree.Dir("two");
-  Set("Directory1", tree.Path("one"));
-  Set("Caption1", "One");
-  Set("FileTypes1", "1111");
-  Set("Directory2", tree.Path("two"));
-  Set("Caption2", "Two");
-  Set("FileTypes2", "0101");
+  SetEntry(1, tree.Path("one"), "One", "1111");
+  SetEntry(2, tree.Path("two"), "Two", "0101");
   Set("ParentMenu", "Mine");
   const Strings stored = Values();
 

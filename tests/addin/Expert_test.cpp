@@ -38,12 +38,8 @@ TEST_F(ExpertTest, ReleaseRemovesDirectoryMenusFirstThenTheOwnEntriesAndTheMenuL
   tree.File("alpha/Sub/x.pas");
   tree.File("beta/c.dpr");
   Set("ParentMenu", "QZ E&xpert");
-  Set("Directory1", tree.Path("alpha"));
-  Set("Caption1", "Alpha");
-  Set("FileTypes1", "1111");
-  Set("Directory2", tree.Path("beta"));
-  Set("Caption2", "Beta");
-  Set("FileTypes2", "1111");
+  SetEntry(1, tree.Path("alpha"), "Alpha", "1111");
+  SetEntry(2, tree.Path("beta"), "Beta", "1111");
   const Strings standardBar = fake::FakeHost::Captions(host.Bar());
 
   auto* expert = new qz::TQZExpert();

@@ -56,6 +56,14 @@ class SettingsKeyFixture : public ::testing::Test {
     ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
     registry.WriteString(name, value);
   }
+  // Writes Directory<n>, Caption<n> and FileTypes<n>, in that order.
+  static void SetEntry(int n, const std::string& directory, const std::string& caption,
+                       const std::string& fileTypes) {
+    const std::string number = std::to_string(n);
+    Set("Directory" + number, directory);
+    Set("Caption" + number, caption);
+    Set("FileTypes" + number, fileTypes);
+  }
 };
 
 class FakeHostFixture : public SettingsKeyFixture {
