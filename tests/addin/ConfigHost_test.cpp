@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProcess.h"
 #include "QZConsts.h"
+#include "ReadFile.h"
 
 #ifdef QZ_HOST_PATH
 
@@ -181,10 +181,7 @@ class ConfigHostTest : public ::testing::Test, public hosttest::HostFixture {
   }
 
   std::string ReadDesktopFile(const std::string& name) const {
-    std::ifstream file(tree.Path("desktop/" + name), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testsupport::ReadFile(tree.Path("desktop/" + name));
   }
 };
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "FakeHost.h"
 #include "InProcessFixture.h"
 #include "QZConsts.h"
+#include "ReadFile.h"
 #include "TempTree.h"
 #include "classlib/Forms.h"
 #include "classlib/Registry.h"
@@ -84,10 +84,7 @@ class ConfigDialogTest : public inprocess::FakeHostFixture {
   }
 
   std::string ReadMenuList() const {
-    std::ifstream file(desktop.Path(qz::kMenuListFile), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testsupport::ReadFile(desktop.Path(qz::kMenuListFile));
   }
 
   classlib::TApplication application{{"qzhost"}};

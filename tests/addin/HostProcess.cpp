@@ -11,23 +11,16 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "QZConsts.h"
+#include "ReadFile.h"
 
 namespace hosttest {
 
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(60);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Starts qzhost with args; its standard input and output are pipes, standard error goes to
 // errorFile.
@@ -160,7 +153,7 @@ HostRun HostSession::Finish() {
   run.lines = ReadUntilDone(true);
   run.exitStatus = WaitFor(pid_);
   pid_ = -1;
-  run.errors = ReadFile(errorFile_);
+  run.errors = testsupport::ReadFile(errorFile_);
   return run;
 }
 

@@ -1,10 +1,8 @@
 // The built qzhost as a program: the one-shot reg command, exit statuses, options.
 #include <sys/wait.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "HostTestSupport.h"
+#include "ReadFile.h"
 
 namespace qzhost {
 namespace {
@@ -25,10 +23,7 @@ std::string Quote(const std::string& word) {
   return quoted + "'";
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 // Runs qzhost with args and the given standard input; no add-in unless args name one.
 Result Qzhost(const TempDir& dir, const std::vector<std::string>& args,
@@ -42,8 +37,8 @@ Result Qzhost(const TempDir& dir, const std::vector<std::string>& args,
   const int raw = std::system(command.c_str());
   Result result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = Slurp(out);
-  result.err = Slurp(err);
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
   return result;
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 
 namespace os {
@@ -78,10 +78,7 @@ class SqliteFile {
   sqlite3* db_ = nullptr;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 // A folder of its own per test, and a hive file in it.
 class HiveTest : public ::testing::Test {
