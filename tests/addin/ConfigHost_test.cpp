@@ -12,6 +12,7 @@
 
 #include "HostProcess.h"
 #include "QZConsts.h"
+#include "QuoteWord.h"
 #include "ReadFile.h"
 
 #ifdef QZ_HOST_PATH
@@ -25,12 +26,7 @@ using Strings = std::vector<std::string>;
 const std::string kOpen = "click &Tools \"Configure Q&Z Expert...\"";
 const std::string kExperts = "Software\\Borland\\Delphi\\4.0\\Experts";
 
-// A word of the host's command language that stays one word, whatever it holds.
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using testsupport::Quote;
 
 std::string RegSetLine(const std::string& key, const std::string& name, const std::string& value,
                        const std::string& type = "sz") {

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include "HostTestSupport.h"
+#include "QuoteWord.h"
 #include "ReadFile.h"
 
 namespace qzhost {
@@ -10,20 +11,14 @@ namespace {
 using testing::JsonLines;
 using testing::OfType;
 using testing::TempDir;
+using testsupport::Quote;
+using testsupport::ReadFile;
 
 struct Result {
   int status = -1;
   std::string out;
   std::string err;
 };
-
-std::string Quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-using testsupport::ReadFile;
 
 // Runs qzhost with args and the given standard input; no add-in unless args name one.
 Result Qzhost(const TempDir& dir, const std::vector<std::string>& args,
