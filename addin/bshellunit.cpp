@@ -34,9 +34,15 @@ std::string TextOf(const PathBuffer& buffer) {
   return std::string(buffer.begin(), std::find(buffer.begin(), buffer.end(), '\0'));
 }
 
+// The window that owns the dialog: the application's main form; inside the IDE, which shows
+// its main window without a main form of the add-in's class library, the IDE's window, which
+// the entry point gave the application object as its handle.
 os::HWND MainFormHandle() {
   if (classlib::Application == nullptr) return 0;
-  return reinterpret_cast<os::HWND>(classlib::Application->MainForm());
+  if (classlib::TCustomForm* form = classlib::Application->MainForm()) {
+    return reinterpret_cast<os::HWND>(form);
+  }
+  return static_cast<os::HWND>(classlib::Application->Handle());
 }
 
 // One call's hold on the unit-level texts and the shell's item-id lists: sets the texts, and

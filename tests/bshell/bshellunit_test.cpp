@@ -235,7 +235,7 @@ TEST_F(BrowseForFolderTest, ExceptionFromDialogPassesOnWithEverythingReleased) {
   EXPECT_EQ(folder, Dir("beta"));
 }
 
-TEST_F(BrowseForFolderTest, MainFormOwnsTheDialog) {
+TEST_F(BrowseForFolderTest, MainFormOrTheIdeWindowOwnsTheDialog) {
   user_.end = ScriptedUser::End::kCancel;
   std::string folder;
   Browse("", "", folder);
@@ -244,7 +244,11 @@ TEST_F(BrowseForFolderTest, MainFormOwnsTheDialog) {
 
   classlib::TApplication application({"qzhost"});
   Browse("", "", folder);
-  EXPECT_EQ(user_.seen->owner, 0u) << "no main form";
+  EXPECT_EQ(user_.seen->owner, 0u) << "no main form and no window";
+
+  application.SetHandle(0x10C2A);  // the IDE's window, as the entry point sets it
+  Browse("", "", folder);
+  EXPECT_EQ(user_.seen->owner, 0x10C2Au) << "no main form: the IDE's window";
 
   auto* form = new classlib::TForm(&application);  // owned by the application
   application.SetMainForm(form);
