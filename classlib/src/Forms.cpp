@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "classlib/Dialogs.h"
+#include "classlib/StdCtrls.h"
 #include "classlib/UserInterface.h"
 
 namespace classlib {
@@ -62,6 +63,11 @@ int TCustomForm::ShowModal() {
   modal_ = true;
   SetVisible(true);
   if (Screen != nullptr) Screen->SetActiveForm(this);
+  // A form opens with the focus on its first control in tab order, unless one was chosen.
+  if (activeControl_ == nullptr) {
+    const std::vector<TWinControl*> order = FocusOrder(*this);
+    if (!order.empty()) activeControl_ = order.front();
+  }
   // Undoes the modal state on every way out of the loop, an exception included.
   struct ModalState {
     TCustomForm& form;

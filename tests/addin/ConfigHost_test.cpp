@@ -312,13 +312,14 @@ TEST_F(ConfigHostTest, TheControlsStandWhereTheDesignPutsThemAndTabVisitsThemInO
   EXPECT_EQ(Control(d[0], "UpBTN")["glyph"], arrow);
   EXPECT_EQ(Control(d[0], "DownBTN")["glyph"], arrow);
 
-  // Tab, from no focus: by tab order within each parent; the arrows have no tab stop, and
-  // Update and Undo are disabled in the idle state.
+  // The dialog opens on its first control in tab order; Tab goes by tab order within each
+  // parent; the arrows have no tab stop, and Update and Undo are disabled in the idle state.
+  EXPECT_EQ(d[0]["focus"], "ParentMenuCBX");
   Strings visited;
   for (std::size_t i = 1; i < d.size(); ++i) visited.push_back(d[i]["focus"].get<std::string>());
-  EXPECT_EQ(visited, (Strings{"ParentMenuCBX", "RegStrGrid", "NewBTN", "DeleteBTN", "CaptionEBX",
-                              "DirEBX", "BrowsePBT", "DprXBX", "DpkXBX", "PasXBX", "DirXBX",
-                              "OKBtn", "CancelBtn", "AboutBtn", "ParentMenuCBX"}));
+  EXPECT_EQ(visited, (Strings{"RegStrGrid", "NewBTN", "DeleteBTN", "CaptionEBX", "DirEBX",
+                              "BrowsePBT", "DprXBX", "DpkXBX", "PasXBX", "DirXBX", "OKBtn",
+                              "CancelBtn", "AboutBtn", "ParentMenuCBX", "RegStrGrid"}));
 }
 
 TEST_F(ConfigHostTest, LoadsTheEntriesUpToTheFirstGapAndSavesFourDigitFileTypes) {

@@ -139,7 +139,7 @@ TEST_F(FormCommandsTest, DialogDescribesEveryComponentInCreationOrder) {
             "dit")
       << "ANSI text as its characters";
   EXPECT_EQ(d["modalResult"], 0);
-  EXPECT_TRUE(d["focus"].is_null());
+  EXPECT_EQ(d["focus"], "NameEdit") << "a form opens on its first control in tab order";
 
   std::vector<std::string> names;
   for (const auto& [name, value] : d["controls"].items()) names.push_back(name);
@@ -188,7 +188,7 @@ TEST_F(FormCommandsTest, DialogInTextModeEscapesControlCharacters) {
   Show("dialog\nclose\n", false);
   const std::string out = run->out();
   EXPECT_NE(out.find("form TestForm (TForm) \"Test \xc3\xa9"
-                     "dit\", modal result 0, focus none\n"),
+                     "dit\", modal result 0, focus NameEdit\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("  Note (TLabel) on TestForm at 0,0 size 0x0 caption=\"a\\n\\r\\tb\""),
@@ -324,11 +324,12 @@ TEST_F(FormCommandsTest, KeysPressTheFormsButtonsAndMoveTheFocus) {
   }
   EXPECT_EQ(calls["OKBtn"], 0) << "escape clicked Cancel";
 
-  Show("key tab\ndialog\nkey alt+s\ndialog\nclose\n");
+  Show("dialog\nkey tab\ndialog\nkey alt+s\ndialog\nclose\n");
   const std::vector<Json> dialogs = OfType(run->lines(), "dialog");
   EXPECT_EQ(dialogs.at(0)["focus"], "NameEdit") << "first in focus order";
-  EXPECT_EQ(dialogs.at(1)["focus"], "ShowXBX") << "its accelerator focuses and clicks it";
-  EXPECT_EQ(dialogs.at(1)["controls"]["ShowXBX"]["checked"], true);
+  EXPECT_EQ(dialogs.at(1)["focus"], "KindCombo") << "tab moves to the next one";
+  EXPECT_EQ(dialogs.at(2)["focus"], "ShowXBX") << "its accelerator focuses and clicks it";
+  EXPECT_EQ(dialogs.at(2)["controls"]["ShowXBX"]["checked"], true);
 
   // Without a usable default button Enter does nothing, which the action says.
   run.reset();
