@@ -65,7 +65,8 @@ class CLASSLIB_API TCustomForm : public TWinControl {
   void SetModalResult(int result) { modalResult_ = result; }
   bool Modal() const { return modal_; }
   // Shows the form modally: sets ModalResult to mrNone, makes the form visible and Screen's
-  // active form, and lets the host's user interface run its loop until ModalResult is set.
+  // active form, gives the focus to its first control in tab order when no control has it,
+  // and lets the host's user interface run its loop until ModalResult is set.
   // Then hides the form, makes the previous form active again and returns the modal result.
   // An exception from the loop passes on, the form hidden and no longer modal. Throws
   // EInvalidOperation for a form that is already visible, modal or disabled.
