@@ -24,7 +24,7 @@ void WriteItemsJson(std::ostream& out, const MenuNode& node) {
     out << ",\"name\":";
     WriteJsonText(out, item.texts.name());
     out << ",\"hint\":";
-    WriteJsonText(out, item.texts.hint());
+    WriteJsonText(out, MenuTree::Hint(&item));
     out << ",\"context\":" << item.context << ",\"enabled\":" << Bool(item.Enabled())
         << ",\"visible\":" << Bool(item.Visible()) << ",\"break\":" << Bool(Breaks(item))
         << ",\"separator\":" << Bool(item.IsSeparator()) << ",\"flags\":" << item.flags
@@ -50,7 +50,8 @@ void WriteItemsText(std::ostream& out, const MenuNode& node, int depth) {
         << (item.Visible() ? "visible" : "hidden");
     if (Breaks(item)) out << " break";
     out << "  context=" << item.context;
-    if (!item.texts.hint().empty()) out << "  hint=" << AnsiToUtf8(item.texts.hint());
+    if (const std::string hint = MenuTree::Hint(&item); !hint.empty())
+      out << "  hint=" << AnsiToUtf8(hint);
     out << '\n';
     WriteItemsText(out, item, depth + 1);
   }

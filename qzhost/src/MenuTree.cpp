@@ -211,9 +211,48 @@ MenuNode* MenuTree::Allocate() {
   return &pool_.back()[poolUsed_++];
 }
 
+namespace {
+
+// Whether the whole hint of node begins text; *length receives that hint's length.
+bool HintBegins(const MenuNode* node, std::string_view text, std::size_t* length) {
+  std::size_t before = 0;
+  if (node->hintFromParent && !HintBegins(node->parent, text, &before)) return false;
+  const std::string_view own = node->texts.hint();
+  if (text.substr(before, own.size()) != own) return false;
+  *length = before + own.size();
+  return true;
+}
+
+}  // namespace
+
+std::string MenuTree::Hint(const MenuNode* node) {
+  if (!node->hintFromParent) return std::string(node->texts.hint());
+  std::string hint = Hint(node->parent);
+  hint += node->texts.hint();
+  return hint;
+}
+
+void MenuTree::SetHint(MenuNode* node, std::string_view hint) {
+  // Children that keep only the rest of their hint keep their whole hint from now on.
+  if (node->children != nullptr) {
+    node->children->ForEach([](MenuNode* child) {
+      if (!child->hintFromParent) return;
+      child->texts.SetHint(Hint(child));
+      child->hintFromParent = false;
+    });
+  }
+  node->texts.SetHint(hint);
+  node->hintFromParent = false;
+}
+
 MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   MenuNode* node = Allocate();
-  node->texts = ItemTexts(item.caption, item.name, item.hint);
+  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest.
+  std::size_t parentHint = 0;
+  node->hintFromParent = parent != bar_ && HintBegins(parent, item.hint, &parentHint) &&
+                         parentHint > 0;
+  node->texts = ItemTexts(item.caption, item.name,
+                          node->hintFromParent ? item.hint.substr(parentHint) : item.hint);
   node->onClick = std::move(item.onClick);
   node->parent = parent;
   node->shortCut = item.shortCut;
@@ -249,6 +288,7 @@ void MenuTree::Remove(MenuNode* node) {
   for (MenuNode* n : removed) {
     delete std::exchange(n->children, nullptr);
     n->texts = ItemTexts();
+    n->hintFromParent = false;
     n->parent = nullptr;
     n->block = nullptr;
     ide::TIMenuClickEvent handler = std::move(n->onClick);

@@ -24,7 +24,7 @@ Json ItemsDocument(const MenuNode& node) {
     const MenuNode& child = *MenuTree::Child(&node, i);
     items.push_back({{"caption", qzhost::JsonText(child.texts.caption())},
                      {"name", qzhost::JsonText(child.texts.name())},
-                     {"hint", qzhost::JsonText(child.texts.hint())},
+                     {"hint", qzhost::JsonText(MenuTree::Hint(&child))},
                      {"context", child.context},
                      {"enabled", child.Enabled()},
                      {"visible", child.Visible()},
@@ -54,7 +54,7 @@ TEST(MenuDumpTest, StreamedOutputEqualsTheWholeDocumentsInBothModes) {
   Add(tree, file, "Caf\xE9 \"quoted\" back\\slash\ttab", "", "C:\\Src\\caf\xE9.pas", 666, kShown);
   Add(tree, file, "-", "Sep", "", 0, kShown);
   MenuNode* sub = Add(tree, file, "Sub", "", "/src/sub", 0, ide::mfVisible | ide::mfBarBreak);
-  Add(tree, sub, "hidden", "", "", -7, ide::mfEnabled);
+  Add(tree, sub, "hidden", "", "/src/sub/hidden.pas", -7, ide::mfEnabled);
   Add(tree, sub, "", "", "", 777, kShown | ide::mfBreak);
   Add(tree, tree.Bar(), "&Tools", "ToolsMenu", "", 0, kShown);
 

@@ -13,7 +13,8 @@
 //     at once when the previous lookup was in the same or the preceding block (a scan from the
 //     top);
 //   * an item's three texts share one allocation, so an item costs about 90 bytes plus its
-//     texts;
+//     texts; a hint that begins with the parent's hint (a file's path below its folder's) keeps
+//     only the rest, and MenuTree::Hint puts the whole together again;
 //   * IndexOf costs one block plus O(log blocks), FindByName the whole tree, removing an item
 //     its subtree.
 #pragma once
@@ -63,6 +64,7 @@ struct ChildBlock;
 struct MenuNode {
   std::uint32_t generation = 0;
   bool alive = false;
+  bool hintFromParent = false;  // texts.hint() is what follows the parent's whole hint
   OwnerTag owner = kHostOwner;
   int context = 0;
   ide::TIMenuFlags flags = 0;
@@ -99,7 +101,7 @@ struct ChildBlock {
 // The ordered children of one item.
 class ChildList {
  public:
-  static constexpr std::size_t kBlockSize = 256;
+  static constexpr std::size_t kBlockSize = 512;
 
   int Count() const { return count_; }
   // The child at index, or null when out of range.
@@ -164,6 +166,11 @@ class MenuTree {
   // destroyed only after the whole subtree is detached, so a handler's destructor that calls
   // back into the menu sees a consistent tree. Removing the bar does nothing.
   void Remove(MenuNode* node);
+
+  // The item's whole hint.
+  static std::string Hint(const MenuNode* node);
+  // Sets the item's hint; the hints of its children stay what they were.
+  static void SetHint(MenuNode* node, std::string_view hint);
 
   static int ChildCount(const MenuNode* node);
   static MenuNode* Child(const MenuNode* node, int index);
