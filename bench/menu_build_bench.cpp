@@ -195,6 +195,7 @@ int Run(int argc, char** argv) {
 }  // namespace qzbench
 
 int main(int argc, char** argv) {
+  qzbench::StartRunner();  // first, while this process is still small
   try {
     return qzbench::Run(argc, argv);
   } catch (const std::exception& error) {

@@ -192,11 +192,8 @@ MenuTree::MenuTree() : ownerCounts_(1, 0) {
   bar_->texts = ItemTexts("", "MenuBar", "");
 }
 
-MenuTree::~MenuTree() {
-  // Child lists are owned by their nodes; the pool's chunks free the nodes themselves.
-  for (auto& chunk : pool_)
-    for (std::size_t i = 0; i < kPoolChunk; ++i) delete chunk[i].children;
-}
+// Child lists are owned by their nodes, the nodes by the pool's chunks.
+MenuTree::~MenuTree() = default;
 
 MenuNode* MenuTree::Allocate() {
   if (!free_.empty()) {
@@ -261,7 +258,7 @@ MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   node->flags = item.flags;
   node->owner = item.owner;
   node->alive = true;
-  if (parent->children == nullptr) parent->children = new ChildList;
+  if (parent->children == nullptr) parent->children = std::make_unique<ChildList>();
   ChildList& list = *parent->children;
   list.Insert(index < 0 || index > list.Count() ? list.Count() : index, node);
   if (item.owner >= ownerCounts_.size()) ownerCounts_.resize(item.owner + 1u, 0);
@@ -275,26 +272,39 @@ void MenuTree::Remove(MenuNode* node) {
   if (node->parent != nullptr && node->parent->children != nullptr)
     node->parent->children->Erase(node);
 
+  if (node->children == nullptr || node->children->Count() == 0) {
+    // A leaf, the usual case (an add-in frees children before their parent): no list needed.
+    Forget(node);
+    Release(node);
+    free_.push_back(node);
+    return;
+  }
   // Detach the whole subtree first, then let go of what the items held.
   std::vector<MenuNode*> removed{node};
   for (std::size_t i = 0; i < removed.size(); ++i) {
     MenuNode* n = removed[i];
-    n->alive = false;
-    ++n->generation;
-    --ownerCounts_[n->owner];
-    --liveItems_;
+    Forget(n);
     if (n->children != nullptr) n->children->ForEach([&](MenuNode* c) { removed.push_back(c); });
   }
-  for (MenuNode* n : removed) {
-    delete std::exchange(n->children, nullptr);
-    n->texts = ItemTexts();
-    n->hintFromParent = false;
-    n->parent = nullptr;
-    n->block = nullptr;
-    ide::TIMenuClickEvent handler = std::move(n->onClick);
-    n->onClick = nullptr;
-  }
+  for (MenuNode* n : removed) Release(n);
   free_.insert(free_.end(), removed.begin(), removed.end());
+}
+
+void MenuTree::Forget(MenuNode* node) {
+  node->alive = false;
+  ++node->generation;
+  --ownerCounts_[node->owner];
+  --liveItems_;
+}
+
+void MenuTree::Release(MenuNode* node) {
+  node->children.reset();
+  node->texts = ItemTexts();
+  node->hintFromParent = false;
+  node->parent = nullptr;
+  node->block = nullptr;
+  ide::TIMenuClickEvent handler = std::move(node->onClick);
+  node->onClick = nullptr;
 }
 
 int MenuTree::ChildCount(const MenuNode* node) {

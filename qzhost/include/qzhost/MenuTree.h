@@ -71,7 +71,7 @@ struct MenuNode {
   ItemTexts texts;
   ide::TIMenuClickEvent onClick;
   MenuNode* parent = nullptr;
-  ChildList* children = nullptr;  // owned; null until the first child arrives
+  std::unique_ptr<ChildList> children;  // null until the first child arrives
   ChildBlock* block = nullptr;    // the block of the parent's ChildList holding this node
   int shortCut = 0;
   int groupIndex = 0;
@@ -211,6 +211,10 @@ class MenuTree {
     });
   }
   MenuNode* Allocate();
+  // The two halves of removing one item: marking it removed (stale handles, counts), then
+  // letting go of what it held (its child list, texts and click handler).
+  void Forget(MenuNode* node);
+  static void Release(MenuNode* node);
 
   static constexpr std::size_t kPoolChunk = 1024;
   std::vector<std::unique_ptr<MenuNode[]>> pool_;
