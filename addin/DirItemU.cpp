@@ -31,8 +31,8 @@ bool TakesPosition(ide::TIMenuItemIntf& existing, const std::string& newCaption,
 
 // The forward scan over the positions from first on, passing over positions where the host
 // gives no item.
-int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, int kind,
-                    int count, int first = 0) {
+int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, int kind, int count,
+                    int first = 0) {
   for (int i = first; i < count; ++i) {
     ide::Ref<ide::TIMenuItemIntf> existing = parent.GetItem(i);
     if (existing && TakesPosition(*existing, newCaption, kind)) return i;

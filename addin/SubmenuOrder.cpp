@@ -37,8 +37,7 @@ bool TextLess(std::string_view a, std::string_view b) {
 SubmenuOrder::Key SubmenuOrder::MakeKey(std::string_view caption) const {
   if (texts_.size() + caption.size() > UINT32_MAX)
     throw std::length_error("too much caption text for one submenu");
-  Key key{0, static_cast<std::uint32_t>(texts_.size()),
-          static_cast<std::uint32_t>(caption.size())};
+  Key key{0, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(caption.size())};
   texts_.resize(texts_.size() + caption.size());
   char* out = texts_.data() + key.offset;
   for (char c : caption) *out++ = UpperAscii(c);
@@ -82,9 +81,9 @@ int SubmenuOrder::Run::UpperBound(const Key& key, const std::string& texts) cons
   if (last == lasts_.end()) return count_;
   const auto b = static_cast<std::size_t>(last - lasts_.begin());
   const std::vector<Key>& block = blocks_[b];
-  const auto inside = std::upper_bound(
-      block.begin(), block.end(), key,
-      [&](const Key& x, const Key& y) { return Less(x, y, texts); });
+  const auto inside =
+      std::upper_bound(block.begin(), block.end(), key,
+                       [&](const Key& x, const Key& y) { return Less(x, y, texts); });
   return CountBefore(b) + static_cast<int>(inside - block.begin());
 }
 

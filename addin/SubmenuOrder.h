@@ -62,7 +62,7 @@ class SubmenuOrder {
     void RebuildCounts();
 
     std::vector<std::vector<Key>> blocks_;
-    std::vector<Key> lasts_;  // the last key of each block, for the search over the blocks
+    std::vector<Key> lasts_;    // the last key of each block, for the search over the blocks
     std::vector<int> fenwick_;  // 1-based Fenwick tree over the block sizes
     int count_ = 0;
   };

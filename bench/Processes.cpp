@@ -159,7 +159,9 @@ TimedRun RunTimed(const std::vector<std::string>& argv) {
     report = RunHere(argv);  // no runner: the peak includes this process's
   } else {
     std::string request;
-    auto put = [&](std::uint32_t n) { request.append(reinterpret_cast<const char*>(&n), sizeof n); };
+    auto put = [&](std::uint32_t n) {
+      request.append(reinterpret_cast<const char*>(&n), sizeof n);
+    };
     put(static_cast<std::uint32_t>(argv.size()));
     for (const std::string& word : argv) {
       put(static_cast<std::uint32_t>(word.size()));
@@ -177,8 +179,8 @@ TimedRun RunTimed(const std::vector<std::string>& argv) {
   }
   run.milliseconds = report.milliseconds;
   run.peakMegabytes = static_cast<double>(report.maxRssKb) / 1024.0;  // kilobytes on Linux
-  if (report.status != 0) run.fault = argv[0] + " failed with status " +
-                                      std::to_string(report.status);
+  if (report.status != 0)
+    run.fault = argv[0] + " failed with status " + std::to_string(report.status);
   return run;
 }
 

@@ -76,9 +76,8 @@ bool PrintSummary(const std::vector<TreeSeries>& series, const std::vector<TreeF
   out << "\nMedians per tree (host = qzhost --registry HIVE </dev/null: start-up, build, "
          "release;\nfind = find TREE -name '*.pas'; floor = a walk with readdir and d_type, "
          "no stat):\n";
-  std::snprintf(line, sizeof line, "  %-26s %9s %10s %9s %9s %10s %11s %9s %9s\n", "tree",
-                "items", "host ms", "find ms", "floor ms", "host/find", "floor/find", "peak MB",
-                "B/item");
+  std::snprintf(line, sizeof line, "  %-26s %9s %10s %9s %9s %10s %11s %9s %9s\n", "tree", "items",
+                "host ms", "find ms", "floor ms", "host/find", "floor/find", "peak MB", "B/item");
   out << line;
   for (const TreeFigures& t : trees) {
     if (!t.fault.empty()) {

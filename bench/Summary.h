@@ -15,8 +15,8 @@
 namespace qzbench {
 
 // The project's targets.
-inline constexpr double kMaxHostOverFind = 1.5;   // end to end, on the judged trees
-inline constexpr double kMaxDoublingRatio = 2.2;  // build time when the files double
+inline constexpr double kMaxHostOverFind = 1.5;    // end to end, on the judged trees
+inline constexpr double kMaxDoublingRatio = 2.2;   // build time when the files double
 inline constexpr double kMaxBytesPerItem = 256.0;  // heap per menu item
 
 struct TreeSeries {
@@ -26,7 +26,7 @@ struct TreeSeries {
 
 struct TreeFigures {
   TreeShape shape;
-  bool judged = false;  // one of the shapes the ratio to find is judged on
+  bool judged = false;    // one of the shapes the ratio to find is judged on
   std::size_t items = 0;  // menu items built, the root included
   double bytesPerItem = 0;
   std::vector<double> hostMs, findMs, floorMs;  // one entry per repetition

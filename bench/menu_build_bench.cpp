@@ -91,14 +91,14 @@ std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePat
   if (session.ide().menu().CountAddInItems() != ownItems + figures.items)
     return "the build added another number of items than the tree has";
   if (heapWithMenu <= heapWithoutMenus) return "malloc keeps no statistics here";
-  figures.bytesPerItem = static_cast<double>(heapWithMenu - heapWithoutMenus) /
-                         static_cast<double>(figures.items);
+  figures.bytesPerItem =
+      static_cast<double>(heapWithMenu - heapWithoutMenus) / static_cast<double>(figures.items);
   return "";
 }
 
 // Step 2: the end-to-end repetitions. Returns a fault, or "".
-std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath,
-                          int repetitions, TreeFigures& figures) {
+std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath, int repetitions,
+                          TreeFigures& figures) {
   const long expectedEntries = static_cast<long>(tree.files + tree.directories);
   for (int r = 0; r < repetitions; ++r) {
     const TimedRun host = RunTimed({QZ_HOST_PATH, "--registry", hivePath});

@@ -1,13 +1,60 @@
 #include "qzhost/MenuDump.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qzhost {
 
 namespace {
 
-// An IDE text as a JSON string, escaped as the JSON library escapes it.
-void WriteJsonText(std::ostream& out, std::string_view text) { out << JsonText(text).dump(); }
+// An IDE text as a JSON string, escaped exactly as the JSON library's dump escapes it: the
+// quote, the backslash and the control characters; everything else as it is (UTF-8).
+void WriteJsonText(std::ostream& out, std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string converted;
+  if (!ascii) {
+    converted = AnsiToUtf8(text);
+    text = converted;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out << '"';
+  std::size_t plain = 0;  // start of the run of characters written as they are
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.write(text.data() + plain, static_cast<std::streamsize>(i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out << "\\\"";
+        break;
+      case '\\':
+        out << "\\\\";
+        break;
+      case '\b':
+        out << "\\b";
+        break;
+      case '\f':
+        out << "\\f";
+        break;
+      case '\n':
+        out << "\\n";
+        break;
+      case '\r':
+        out << "\\r";
+        break;
+      case '\t':
+        out << "\\t";
+        break;
+      default:
+        out << "\\u00" << kHex[c >> 4] << kHex[c & 15];
+        break;
+    }
+  }
+  out.write(text.data() + plain, static_cast<std::streamsize>(text.size() - plain));
+  out << '"';
+}
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 

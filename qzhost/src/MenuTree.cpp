@@ -98,9 +98,8 @@ void ChildList::AddToCount(std::size_t block, int delta) {
 }
 
 void ChildList::Renumber() {
-  std::erase_if(blocks_, [](const std::unique_ptr<ChildBlock>& block) {
-    return block->items.empty();
-  });
+  std::erase_if(blocks_,
+                [](const std::unique_ptr<ChildBlock>& block) { return block->items.empty(); });
   emptyBlocks_ = 0;
   fenwick_.assign(blocks_.size() + 1, 0);
   for (std::size_t i = 1; i <= blocks_.size(); ++i) {
@@ -246,8 +245,8 @@ MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   MenuNode* node = Allocate();
   // Below the bar, a hint that begins with the parent's whole hint keeps only the rest.
   std::size_t parentHint = 0;
-  node->hintFromParent = parent != bar_ && HintBegins(parent, item.hint, &parentHint) &&
-                         parentHint > 0;
+  node->hintFromParent =
+      parent != bar_ && HintBegins(parent, item.hint, &parentHint) && parentHint > 0;
   node->texts = ItemTexts(item.caption, item.name,
                           node->hintFromParent ? item.hint.substr(parentHint) : item.hint);
   node->onClick = std::move(item.onClick);

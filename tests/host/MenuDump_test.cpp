@@ -51,7 +51,8 @@ TEST(MenuDumpTest, StreamedOutputEqualsTheWholeDocumentsInBothModes) {
   MenuTree tree;
   constexpr ide::TIMenuFlags kShown = ide::mfEnabled | ide::mfVisible;
   MenuNode* file = Add(tree, tree.Bar(), "&File", "FileMenu", "", 0, kShown);
-  Add(tree, file, "Caf\xE9 \"quoted\" back\\slash\ttab", "", "C:\\Src\\caf\xE9.pas", 666, kShown);
+  Add(tree, file, "Caf\xE9 \"quoted\" back\\slash\ttab\x01\x1f\x7f\r\n\b\f end", "",
+      "C:\\Src\\caf\xE9.pas", 666, kShown);
   Add(tree, file, "-", "Sep", "", 0, kShown);
   MenuNode* sub = Add(tree, file, "Sub", "", "/src/sub", 0, ide::mfVisible | ide::mfBarBreak);
   Add(tree, sub, "hidden", "", "/src/sub/hidden.pas", -7, ide::mfEnabled);

@@ -87,9 +87,12 @@ TEST_F(MenuServicesTest, HintsReadBackWholeAtEveryDepth) {
   Ref<TIMenuItemIntf> empty = add(*sub, "");
   Ref<TIMenuItemIntf> same = add(*file, "/src/sub/a.pas");
   const std::vector<std::pair<TIMenuItemIntf*, std::string>> expected = {
-      {root.get(), "/src"},           {sub.get(), "/src/sub"},
-      {file.get(), "/src/sub/a.pas"}, {near.get(), "/src/subway.pas"},
-      {other.get(), "/elsewhere/b.pas"}, {empty.get(), ""},
+      {root.get(), "/src"},
+      {sub.get(), "/src/sub"},
+      {file.get(), "/src/sub/a.pas"},
+      {near.get(), "/src/subway.pas"},
+      {other.get(), "/elsewhere/b.pas"},
+      {empty.get(), ""},
       {same.get(), "/src/sub/a.pas"}};
   for (const auto& [item, hint] : expected) EXPECT_EQ(item->GetHint(), hint);
 

@@ -72,7 +72,7 @@ struct MenuNode {
   ide::TIMenuClickEvent onClick;
   MenuNode* parent = nullptr;
   std::unique_ptr<ChildList> children;  // null until the first child arrives
-  ChildBlock* block = nullptr;    // the block of the parent's ChildList holding this node
+  ChildBlock* block = nullptr;          // the block of the parent's ChildList holding this node
   int shortCut = 0;
   int groupIndex = 0;
 
