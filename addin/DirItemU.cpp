@@ -142,12 +142,13 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
     SubmenuOrder order;
     SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
     classlib::TSearchRec rec;
+    std::string filePath;
     if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec,
                             classlib::TFindDetail::fdKindsOnly) == 0) {
       do {
         if ((rec.Attr & classlib::faDirectory) != 0) {
           if (!FFileTypes.ShowSubDirs || rec.Name == "." || rec.Name == "..") continue;
-          std::string fullPath = path + rec.Name;
+          const std::string fullPath = path + rec.Name;
           int position = -1;
           ide::TIMenuItemIntf* item =
               InsertSorted(Parent, known, rec.Name, fullPath, ikDirectory, position);
@@ -167,7 +168,9 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
           }
         } else if (const int kind = FileKind(rec.Name, FFileTypes); kind != 0) {
           int position = -1;
-          InsertSorted(Parent, known, rec.Name, path + rec.Name, kind, position);
+          // One buffer for the paths of this directory's files, reused from file to file.
+          filePath.assign(path).append(rec.Name);
+          InsertSorted(Parent, known, rec.Name, filePath, kind, position);
         }
       } while (classlib::FindNext(rec) == 0);
     }
