@@ -17,6 +17,8 @@
 //   cursor       the action sets the hourglass cursor and then the default one
 //   args         the action's hint is ParamStr(1..ParamCount) joined with "|"
 //   splash       a TImage "TestLabel" goes onto the application's first form
+//   old-version  the expert reports the interface version before this SDK's, as one built
+//                against older headers would
 // Otherwise the action opens the file named by its hint.
 #include <cstdlib>
 #include <stdexcept>
@@ -89,6 +91,9 @@ class TestExpert final : public ide::TIExpert {
       ide::ToolServices->OpenFile("released:" + name_);
   }
 
+  int GetVersion() override {
+    return Has("old-version") ? ide::kInterfaceVersion - 1 : ide::kInterfaceVersion;
+  }
   std::string GetName() override { return name_; }
   std::string GetAuthor() override { return ""; }
   std::string GetComment() override { return ""; }
