@@ -28,6 +28,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "ide/ExptIntf.h"
+#include "ide/MenuNames.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ class TestExpert final : public ide::TIExpert {
     if (!mainMenu) return;
     const int flags = ide::mfEnabled | ide::mfVisible;
     {
-      Ref<TIMenuItemIntf> tools = mainMenu->FindMenuItem("ToolsMenu");
-      Ref<TIMenuItemIntf> anchor = mainMenu->FindMenuItem("ToolsToolsItem");
+      Ref<TIMenuItemIntf> tools = mainMenu->FindMenuItem(ide::menu::kToolsMenu);
+      Ref<TIMenuItemIntf> anchor = mainMenu->FindMenuItem(ide::menu::kToolsToolsItem);
       if (tools && anchor) {
         std::string hint;
         if (const char* file = std::getenv("QZ_TEST_ADDIN_FILE")) hint = file;
@@ -71,7 +72,7 @@ class TestExpert final : public ide::TIExpert {
     }
     {
       Ref<TIMenuItemIntf> bar = mainMenu->GetMenuItems();
-      Ref<TIMenuItemIntf> file = mainMenu->FindMenuItem("FileMenu");
+      Ref<TIMenuItemIntf> file = mainMenu->FindMenuItem(ide::menu::kFileMenu);
       if (bar && file) {
         menu_ = bar->InsertItem(file->GetIndex() + 1, "Te&st", "TestMenu", "", 0, 0, 0, flags, {});
         if (menu_) {
