@@ -19,7 +19,7 @@
 // Exports. The add-in's shared library exports exactly one symbol, the entry point (see
 // ExptIntf.h), undecorated, with the calling convention IDE_CALL. Declare it with
 // QZ_EXPERT_ENTRY_POINT and build the library with the CMake function qz_add_expert
-// (host/QzAddExpert.cmake), which hides every other symbol on every platform.
+// (host/cmake/QzAddExpert.cmake), which hides every other symbol on every platform.
 #pragma once
 
 namespace ide {
