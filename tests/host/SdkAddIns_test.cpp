@@ -1,6 +1,8 @@
-// An add-in built against the frozen copy of the SDK headers (frozen-abi-v3) loads into
-// today's host and every slot it calls, and every slot the host calls on it, answers as it did
-// when the copy was made.
+// Add-ins that know only the SDK: one built against the frozen copy of the SDK headers
+// (frozen-abi-v3) loads into today's host and every slot it calls, and every slot the host
+// calls on it, answers as it did when the copy was made; the SDK's own example works as its
+// walk-through says.
+#include <algorithm>
 #include <string>
 
 #include "HostTestSupport.h"
@@ -77,6 +79,26 @@ TEST_F(FrozenSdkTest, AnAddInBuiltAgainstTheFrozenHeadersWorksInTodaysHost) {
   const Json release = OfType(run.lines(), "release").at(0);
   EXPECT_EQ(release["experts"], 1);
   EXPECT_EQ(release["remaining"], 0);
+}
+
+// The minimal add-in of docs/writing-an-add-in.md does what the walk-through says.
+TEST(HelloExampleTest, InsertsItsItemAboveConfigureToolsAndCountsClicks) {
+  TempDir dir;
+  IdeRun run(dir, "", {"--expert", QZ_HELLO_ADDIN_PATH}, true, false);
+  ASSERT_TRUE(run.Start());
+  ASSERT_EQ(run.ide().experts().ExpertNames(), std::vector<std::string>{"HelloExpert"});
+  const std::vector<std::string> before = testing::Captions(run.Menu("&Tools"));
+  const auto hello = std::find(before.begin(), before.end(), "&Hello");
+  ASSERT_NE(hello, before.end());
+  EXPECT_EQ(*(hello + 1), "&Configure Tools...");
+
+  EXPECT_TRUE(run.ide().Execute("click &Tools &Hello"));
+  EXPECT_TRUE(run.ide().Execute("click &Tools \"&Hello (1)\""));
+  const std::vector<std::string> after = testing::Captions(run.Menu("&Tools"));
+  EXPECT_NE(std::find(after.begin(), after.end(), "&Hello (2)"), after.end());
+
+  EXPECT_TRUE(run.ide().Execute("release"));
+  EXPECT_EQ(OfType(run.lines(), "release").at(0)["remaining"], 0);
 }
 
 }  // namespace
