@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "os/Platform.h"  // kPathDelim: this platform's own header
+
 namespace os {
 
 enum FileAttr : unsigned {
@@ -26,9 +28,6 @@ enum FileAttr : unsigned {
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
 };
-
-// The path delimiter of this platform's file names.
-inline constexpr char kPathDelim = '/';
 
 // The identity of a file: the same (device, inode) means the same file.
 struct FileId {
@@ -49,7 +48,8 @@ struct DirEntry {
 class DirReader {
  public:
   // Empty when the directory cannot be opened (missing, not a directory, no access); then
-  // *error, when given, receives the system's error number (ENOENT, ENOTDIR, EACCES, ...).
+  // *error, when given, receives the system's error number (os::ErrorFromNative classifies
+  // it).
   static std::optional<DirReader> Open(const std::string& dir, int* error = nullptr);
   DirReader(DirReader&&) noexcept;
   DirReader& operator=(DirReader&&) noexcept;
