@@ -263,7 +263,7 @@ Json ComponentJson(const TComponent& c, const TCustomForm& form, const Component
     j["parent"] = parentName;
     j["enabled"] = item->Enabled();
     j["visible"] = item->Visible();
-    j["usable"] = MenuItemRefusal(*item) == nullptr;
+    j["usable"] = item->ChooseRefusal() == nullptr;
   }
   AddClassFields(j, c, names);
   if (control != nullptr) {
@@ -289,15 +289,6 @@ TControl& FindControl(TCustomForm& form, const std::string& name) {
   if (control == nullptr)
     throw CommandError(name + " is a " + component->ClassName() + ", not a control");
   return *control;
-}
-
-// Why a user cannot act on the control: it or a parent is hidden, else disabled; null when
-// the control is usable.
-const char* Unusable(const TControl& control) {
-  if (control.Usable()) return nullptr;
-  for (const TControl* c = &control; c != nullptr; c = c->Parent())
-    if (!c->Visible()) return "hidden";
-  return "disabled";
 }
 
 int ParseInt(const std::string& word, const char* what) {
@@ -362,7 +353,7 @@ void Click(FormUiState& s, CommandCall& call) {
   TCustomForm& form = OpenForm(call);
   TControl& control = FindControl(form, call.args()[0]);
   Perform(
-      s.out, Action("click", form, &control), Unusable(control),
+      s.out, Action("click", form, &control), control.InputRefusal(),
       [&] { return control.UserClick(); }, "refused");
 }
 
@@ -373,14 +364,13 @@ void Type(FormUiState& s, CommandCall& call) {
   const std::string text = call.args()[1];
   Json action = Action("type", form, &control);
   action["text"] = JsonText(text);
-  const char* refusal = Unusable(control);
+  const char* refusal = nullptr;
   std::function<bool()> act;
   if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
-    if (refusal == nullptr && edit->ReadOnly()) refusal = "read-only";
+    refusal = edit->TypeRefusal();
     act = [edit, text] { return edit->UserType(text); };
   } else if (auto* combo = dynamic_cast<classlib::TComboBox*>(&control)) {
-    if (refusal == nullptr && combo->Style() == classlib::TComboBoxStyle::csDropDownList)
-      refusal = "list-only";
+    refusal = combo->TypeRefusal();
     act = [combo, text] { return combo->UserType(text); };
   } else {
     throw CommandError(call.args()[0] + " is a " + control.ClassName() +
@@ -396,13 +386,13 @@ void Select(FormUiState& s, CommandCall& call) {
   const int index = ParseInt(call.args()[1], "INDEX");
   Json action = Action("select", form, &control);
   action["index"] = index;
-  const char* refusal = Unusable(control);
+  const char* refusal = control.InputRefusal();
   std::function<bool()> act;
   if (auto* grid = dynamic_cast<classlib::TStringGrid*>(&control)) {
     if (index < 0 || index >= grid->RowCount())
       throw CommandError(call.args()[0] + " has no row " + std::to_string(index) + " (rows 0 to " +
                          std::to_string(grid->RowCount() - 1) + ")");
-    if (refusal == nullptr && index < grid->FixedRows()) refusal = "fixed row";
+    refusal = grid->SelectRowRefusal(index);
     act = [grid, index] { return grid->UserSelectRow(index); };
   } else if (auto* combo = dynamic_cast<classlib::TComboBox*>(&control)) {
     const int count = combo->Items().Count();
@@ -476,21 +466,11 @@ void MouseDown(FormUiState& s, CommandCall& call) {
   Json action = Action("mousedown", form, &control);
   action["button"] = word;
   Perform(
-      s.out, std::move(action), Unusable(control),
+      s.out, std::move(action), control.InputRefusal(),
       [&] { return control.UserMouseDown(button, shift, x, y); }, "refused");
 }
 
 }  // namespace
-
-const char* MenuItemRefusal(const classlib::TMenuItem& item) {
-  for (const classlib::TMenuItem* up = &item; up != nullptr; up = up->Parent())
-    if (!up->Visible()) return "hidden";
-  for (const classlib::TMenuItem* up = &item; up != nullptr; up = up->Parent())
-    if (!up->Enabled()) return "disabled";
-  if (item.Count() > 0) return "submenu";
-  if (item.IsLine()) return "separator";
-  return nullptr;
-}
 
 void FormOutput::Emit(const Json& object) {
   if (out_.json() || !RenderText(text_, object)) {

@@ -76,10 +76,6 @@ Json DescribeDialog(const classlib::TCustomForm& form);
 // checked and their own sub-items.
 Json MenuItemsJson(const classlib::TMenuItem& parent);
 
-// Why a user cannot choose a menu item, as a click on the menu bar says it: "hidden" (it or
-// an item above it is hidden), else "disabled", "submenu", "separator"; null when they can.
-const char* MenuItemRefusal(const classlib::TMenuItem& item);
-
 // Adds "dialog" (the form under the scope) to a scope's command table.
 void AddDialogCommand(CommandTable& table, FormOutput& out);
 
