@@ -160,7 +160,7 @@ int FindNext(TSearchRec& rec) {
   return os::NativeErrorNumber(os::ErrorKind::kNoMoreFiles);
 }
 
-int FindFirst(const std::string& path, int attr, TSearchRec& rec) {
+int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail detail) {
   FindClose(rec);
   const std::size_t delim = path.rfind(PathDelim);
   std::string folder;
@@ -173,7 +173,9 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec) {
     mask = path.substr(delim + 1);
   }
   int error = 0;
-  std::optional<os::DirReader> reader = os::DirReader::Open(folder, &error);
+  std::optional<os::DirReader> reader = os::DirReader::Open(
+      folder, &error,
+      detail == TFindDetail::fdKindsOnly ? os::EntryDetail::kKinds : os::EntryDetail::kFull);
   if (!reader) return error != 0 ? error : os::NativeErrorNumber(os::ErrorKind::kNotFound);
   rec.state = std::make_unique<TSearchRec::State>(
       TSearchRec::State{std::move(*reader), std::move(mask), attr});

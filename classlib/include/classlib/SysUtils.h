@@ -72,12 +72,18 @@ struct CLASSLIB_API TSearchRec {
   std::unique_ptr<State> state;
 };
 
+// What a search fills in of each match: everything, or (fdKindsOnly) the name and the
+// directory, hidden, system and archive bits, which the directory listing gives at the cost of
+// the listing alone; then Size, Time and the read-only bit stay 0.
+enum class TFindDetail { fdAll, fdKindsOnly };
+
 // Starts a search for path, a folder followed by a name mask with the wildcards "*" and "?"
 // ("*.*" matches every name, with or without an extension). Entries with the hidden, system
 // or volume attribute, and directories, are returned only when attr includes that attribute;
 // read-only and archive entries are always returned. Returns 0 with the first match in rec,
 // or a non-zero error code when nothing matches or the folder cannot be searched.
-int FindFirst(const std::string& path, int attr, TSearchRec& rec);
+int FindFirst(const std::string& path, int attr, TSearchRec& rec,
+              TFindDetail detail = TFindDetail::fdAll);
 // The next match: 0, or non-zero at the end.
 int FindNext(TSearchRec& rec);
 // Ends the search; safe to call more than once.
