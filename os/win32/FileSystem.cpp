@@ -1,5 +1,8 @@
-// Windows directory reading (FindFirstFileA/FindNextFileA) and file tests. The attribute bits
-// are the file's own: FileAttr has the values of the FILE_ATTRIBUTE_* bits it names.
+// Windows directory reading (FindFirstFileExA/FindNextFileA) and file tests. The attribute bits
+// are the file's own: FileAttr has the values of the FILE_ATTRIBUTE_* bits it names. The listing
+// carries every attribute, the size and the time, so both kinds of reader cost one listing;
+// FindExInfoBasic leaves out the short names that nothing here reads, and
+// FIND_FIRST_EX_LARGE_FETCH asks for the entries in large batches.
 #include "os/FileSystem.h"
 
 #include <windows.h>
@@ -24,9 +27,15 @@ std::int64_t UnixSeconds(const FILETIME& time) {
   return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600;
 }
 
-DirEntry EntryOf(const WIN32_FIND_DATAA& data) {
+constexpr unsigned kKindAttributes = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
+
+DirEntry EntryOf(const WIN32_FIND_DATAA& data, EntryDetail detail) {
   DirEntry entry;
   entry.name = data.cFileName;
+  if (detail == EntryDetail::kKinds) {
+    entry.attributes = data.dwFileAttributes & kKindAttributes;
+    return entry;
+  }
   entry.attributes = data.dwFileAttributes & kKnownAttributes;
   entry.size =
       (entry.attributes & kAttrDirectory) != 0
@@ -43,6 +52,7 @@ struct DirReader::State {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAA pending{};  // the entry FindFirstFileA gave, not yet handed out
   bool has_pending = false;
+  EntryDetail detail = EntryDetail::kFull;
 
   ~State() {
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
@@ -54,7 +64,7 @@ DirReader::DirReader(DirReader&&) noexcept = default;
 DirReader& DirReader::operator=(DirReader&&) noexcept = default;
 DirReader::~DirReader() = default;
 
-std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
+std::optional<DirReader> DirReader::Open(const std::string& dir, int* error, EntryDetail detail) {
   if (dir.empty()) {
     if (error != nullptr) *error = ERROR_PATH_NOT_FOUND;
     return std::nullopt;
@@ -63,7 +73,9 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
   if (!IsPathDelimiter(pattern.back()) && pattern.back() != ':') pattern += kPathDelim;
   pattern += '*';
   auto state = std::make_unique<State>();
-  state->find = FindFirstFileA(pattern.c_str(), &state->pending);
+  state->detail = detail;
+  state->find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &state->pending,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (state->find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     // An empty root folder has no entry at all: that is a folder without entries, not a failure.
@@ -79,11 +91,11 @@ std::optional<DirEntry> DirReader::Next() {
   if (!state_ || state_->find == INVALID_HANDLE_VALUE) return std::nullopt;
   if (state_->has_pending) {
     state_->has_pending = false;
-    return EntryOf(state_->pending);
+    return EntryOf(state_->pending, state_->detail);
   }
   WIN32_FIND_DATAA data{};
   if (!FindNextFileA(state_->find, &data)) return std::nullopt;  // the end, or a read error
-  return EntryOf(data);
+  return EntryOf(data, state_->detail);
 }
 
 bool DirectoryExists(const std::string& path) {
