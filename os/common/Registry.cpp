@@ -22,8 +22,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "os/Paths.h"
-#include "os/Platform.h"
+#include "os/PrivateFile.h"
 
 namespace os {
 namespace {
@@ -77,14 +76,6 @@ std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path)
     if (end == std::string_view::npos) return names;
     path.remove_prefix(end + 1);
   }
-}
-
-std::string ParentFolder(const std::string& path) {
-  std::size_t slash = path.size();
-  while (slash > 0 && !IsPathDelimiter(path[slash - 1])) --slash;
-  if (slash == 0) return "";
-  --slash;
-  return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 struct DbCloser {
@@ -272,8 +263,13 @@ std::string SqliteHive::WaitText() const {
 }
 
 void SqliteHive::Connect() {
-  if (const std::string folder = ParentFolder(path_); !folder.empty() && !MakeDirs(folder)) {
-    throw RegistryError(path_ + ": cannot make the hive's folder " + folder);
+  // The hive holds the user's data: a file and folders made for it are the user's alone, and
+  // SQLite gives its companion files (-wal, -shm, a journal) the mode of the hive file.
+  if (const auto failure = PreparePrivateFile(path_)) {
+    throw RegistryError(path_ + (failure->folder.empty()
+                                     ? ": cannot create the hive file: "
+                                     : ": cannot make the hive's folder " + failure->folder + ": ") +
+                        failure->error.message);
   }
   sqlite3* raw = nullptr;
   const int rc =
