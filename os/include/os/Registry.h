@@ -119,7 +119,7 @@ void SetCurrentUserHivePath(const std::string& path);
 std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
 Hive& CurrentUserHive();
-// $XDG_CONFIG_HOME/qzhost/registry.db, else ~/.config/qzhost/registry.db.
+// The file qzhost/registry.db in the user's configuration folder (ConfigDir()).
 std::string DefaultHivePath();
 
 namespace testing {

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "os/Paths.h"
+#include "os/Platform.h"
 
 namespace os {
 namespace {
@@ -90,8 +91,10 @@ std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path)
 }
 
 std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
+  std::size_t slash = path.size();
+  while (slash > 0 && !IsPathDelimiter(path[slash - 1])) --slash;
+  if (slash == 0) return "";
+  --slash;
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
