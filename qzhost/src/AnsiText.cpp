@@ -86,7 +86,7 @@ std::u16string AnsiToUtf16(std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     out += c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80]
-                                                                : static_cast<char16_t>(c);
+                                                               : static_cast<char16_t>(c);
   }
   return out;
 }
@@ -98,8 +98,7 @@ std::optional<std::string> Utf16ToAnsi(std::u16string_view text, std::size_t* ba
     const char16_t u = text[i];
     // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1; 0x80 to 0x9F are either the
     // code page's own characters or, where it defines none, the C1 control of that number.
-    bool mapped = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ||
-                  (u < 0xA0 && kCp1252High[u - 0x80] == 0);
+    bool mapped = u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0);
     char byte = static_cast<char>(u);
     for (std::size_t k = 0; !mapped && k < 32; ++k) {
       if (kCp1252High[k] == u) {

@@ -13,9 +13,9 @@ constexpr std::string_view kRegedit4Header = "REGEDIT4";
 constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 // The other roots of a Windows registry, which this host does not keep.
-constexpr std::string_view kOtherRoots[] = {"HKEY_CLASSES_ROOT",   "HKEY_LOCAL_MACHINE",
-                                            "HKEY_USERS",          "HKEY_CURRENT_CONFIG",
-                                            "HKEY_PERFORMANCE_DATA", "HKEY_DYN_DATA"};
+constexpr std::string_view kOtherRoots[] = {
+    "HKEY_CLASSES_ROOT",   "HKEY_LOCAL_MACHINE",    "HKEY_USERS",
+    "HKEY_CURRENT_CONFIG", "HKEY_PERFORMANCE_DATA", "HKEY_DYN_DATA"};
 // Hex lines are continued so that none is longer than this, its "\" included.
 constexpr std::size_t kHexLineWidth = 80;
 
@@ -117,8 +117,9 @@ std::u16string DecodeFile(std::string_view bytes) {
   if (starts("\xFE\xFF"))
     throw SyntaxError(1, "a UTF-16 big-endian file: registry files are UTF-16 little-endian");
   if (starts("\xEF\xBB\xBF"))
-    throw SyntaxError(1, "a UTF-8 file: registry files are 8-bit ANSI text (REGEDIT4) or "
-                         "UTF-16LE with a byte-order mark");
+    throw SyntaxError(1,
+                      "a UTF-8 file: registry files are 8-bit ANSI text (REGEDIT4) or "
+                      "UTF-16LE with a byte-order mark");
   if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0')
     throw SyntaxError(1, "UTF-16 text without a byte-order mark (FF FE)");
   return AnsiToUtf16(bytes);
@@ -279,8 +280,9 @@ class Parser {
       value.type = os::RegType::Binary;
       if (!rest.empty() && rest.front() == u'(') {
         const std::size_t close = rest.find(u')');
-        const std::optional<std::uint32_t> type =
-            close == std::u16string_view::npos ? std::nullopt : HexNumber(rest.substr(1, close - 1));
+        const std::optional<std::uint32_t> type = close == std::u16string_view::npos
+                                                      ? std::nullopt
+                                                      : HexNumber(rest.substr(1, close - 1));
         if (!type) Fail("hex( needs a type number of one to eight hex digits and )");
         value.type = static_cast<os::RegType>(*type);
         rest.remove_prefix(close + 1);
@@ -305,8 +307,7 @@ class Parser {
         const std::size_t comma = rest.find(u',');
         const std::u16string_view item = TrimRight(rest.substr(0, comma));
         rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
-        const std::optional<std::uint32_t> byte =
-            item.size() <= 2 ? HexNumber(item) : std::nullopt;
+        const std::optional<std::uint32_t> byte = item.size() <= 2 ? HexNumber(item) : std::nullopt;
         if (item.empty()) Fail("an empty byte between two commas in hex data");
         if (!byte)
           Fail("bad hex data '" + Ansi(item, "hex data") +

@@ -38,8 +38,7 @@ ImportCounts Apply(os::Hive& hive, const Document& document) {
   os::Hive::Transaction transaction(hive);
   for (const Key& key : document.keys) {
     if (key.remove) {
-      hive.DeleteKey(key.path);
-      ++counts.keysDeleted;
+      if (hive.DeleteKey(key.path)) ++counts.keysDeleted;
       continue;
     }
     const std::optional<os::RegKeyId> id = hive.OpenKey(key.path, true);

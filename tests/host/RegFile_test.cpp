@@ -118,8 +118,8 @@ TEST(RegFileTest, EveryTypeAndOddTextsRoundTripInBothForms) {
           },
           0});
   document.keys.push_back(Key{"Software\\Gone", true, {}, 0});
-  document.keys.push_back(Key{"Software\\Odd ]=\" names\xE9\\deleted", false,
-                              {Value{"old", true, RegType::Sz, "", 0}}, 0});
+  document.keys.push_back(Key{
+      "Software\\Odd ]=\" names\xE9\\deleted", false, {Value{"old", true, RegType::Sz, "", 0}}, 0});
   for (Form form : {Form::kRegedit4, Form::kUnicode}) {
     document.form = form;
     const std::string bytes = Write(document);
@@ -167,7 +167,12 @@ TEST(RegFileTest, WritesTheRegistryEditorsLayout) {
   document.form = Form::kUnicode;
   const std::string unicode = Write(document);
   ASSERT_TRUE(unicode.starts_with("\xFF\xFEW\0i\0n\0"s));
-  EXPECT_NE(unicode.find("h\0e\0x\0(\0" "2\0)\0:\0" "2\0" "5\0,\0" "0\0" "0\0,\0"s),
+  EXPECT_NE(unicode.find("h\0e\0x\0(\0"
+                         "2\0)\0:\0"
+                         "2\0"
+                         "5\0,\0"
+                         "0\0"
+                         "0\0,\0"s),
             std::string::npos)
       << "hex(2) holds UTF-16LE text in the Unicode form";
 

@@ -20,11 +20,10 @@ std::optional<Document> CollectKey(os::Hive& hive, std::string_view path, Form f
                                    bool clean = false);
 
 struct ImportCounts {
-  int keys = 0;  // key lines that wrote (each opens or creates its key)
-  int keysDeleted = 0;
+  int keys = 0;         // key lines that wrote (each opens or creates its key)
+  int keysDeleted = 0;  // [-KEY] lines whose key existed
   int values = 0;
   int valuesDeleted = 0;  // "NAME"=- lines whose value existed
-  int KeysInFile() const { return keys + keysDeleted; }
 };
 
 // Applies the document in order, in one transaction of the hive: [-KEY] deletes the key with
