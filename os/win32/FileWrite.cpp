@@ -76,8 +76,10 @@ HANDLE CreateSibling(const std::string& target, std::string& name, DWORD& error)
 
 }  // namespace
 
-std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
-                                                    std::string_view bytes) {
+// The user's files are the user's alone by the profile folder's inherited access, so both kinds
+// of access are the usual one here.
+std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                                    FileAccess /*access*/) {
   using Step = FileWriteFailure::Step;
   if (path.empty()) return Failure(Step::kCreate, ERROR_PATH_NOT_FOUND);
   const DWORD existing = GetFileAttributesA(path.c_str());
