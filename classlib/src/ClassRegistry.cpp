@@ -40,8 +40,8 @@ class ClassRegistryImpl {
     entry.name_ = name;
     entry.base_ = base_key;
     entry.factory_ = std::move(factory);
-    entry.is_ = is ? std::move(is) : [name](const TComponent& component) {
-      return CompareText(component.ClassName(), name) == 0;
+    entry.is_ = is ? std::move(is) : [name](const TComponent* component) {
+      return CompareText(component->ClassName(), name) == 0;
     };
     entry.properties_ = std::move(properties);
     entry.fields_ = std::move(fields);

@@ -294,7 +294,7 @@ const TComponent* MenuParent(const TMenuItem& item) {
 
 template <class T>
 TInstanceTest IsA() {
-  return [](const TComponent& component) { return dynamic_cast<const T*>(&component) != nullptr; };
+  return [](const TComponent* component) { return dynamic_cast<const T*>(component) != nullptr; };
 }
 
 // A field whose value get(typed component) gives.

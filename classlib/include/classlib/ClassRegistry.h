@@ -76,8 +76,8 @@ struct CLASSLIB_API TFieldDef {
 
 // Creates a component of a class with the given owner; the owner owns it.
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
-// Whether a component is an instance of the class (or of a class derived from it).
-using TInstanceTest = std::function<bool(const TComponent& component)>;
+// Whether a component (never null) is an instance of the class or of a class derived from it.
+using TInstanceTest = std::function<bool(const TComponent* component)>;
 
 class CLASSLIB_API TClassInfo {
  public:
@@ -87,7 +87,7 @@ class CLASSLIB_API TClassInfo {
   // Whether a form text may create it (the root form's classes may not).
   bool CanCreate() const { return static_cast<bool>(factory_); }
   TComponent* Create(TComponent* owner) const { return factory_(owner); }
-  bool IsInstance(const TComponent& component) const { return is_(component); }
+  bool IsInstance(const TComponent& component) const { return is_(&component); }
 
   // The class's own properties and fields, in the order registered.
   const std::vector<TPropertyDef>& Properties() const { return properties_; }
