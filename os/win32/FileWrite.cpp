@@ -76,8 +76,10 @@ HANDLE CreateSibling(const std::string& target, std::string& name, DWORD& error)
 
 }  // namespace
 
+// FileAccess::kOwnerOnly needs nothing here: the file is made in the user's own folders, whose
+// access lists it inherits.
 std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
-                                                    std::string_view bytes) {
+                                                    std::string_view bytes, FileAccess) {
   using Step = FileWriteFailure::Step;
   if (path.empty()) return Failure(Step::kCreate, ERROR_PATH_NOT_FOUND);
   const DWORD existing = GetFileAttributesA(path.c_str());
