@@ -76,10 +76,10 @@ HANDLE CreateSibling(const std::string& target, std::string& name, DWORD& error)
 
 }  // namespace
 
-// FileAccess::kOwnerOnly needs nothing here: the file is made in the user's own folders, whose
-// access lists it inherits.
-std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
-                                                    std::string_view bytes, FileAccess) {
+// The user's files are the user's alone by the profile folder's inherited access, so both kinds
+// of access are the usual one here.
+std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                                    FileAccess /*access*/) {
   using Step = FileWriteFailure::Step;
   if (path.empty()) return Failure(Step::kCreate, ERROR_PATH_NOT_FOUND);
   const DWORD existing = GetFileAttributesA(path.c_str());
