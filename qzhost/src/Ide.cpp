@@ -30,6 +30,7 @@ std::string DefaultExpertPath() {
 }
 
 void ApplyEnvironment(const Options& options) {
+  if (options.registryWait) os::SetRegistryWaitLimit(*options.registryWait);
   os::SetCurrentUserHivePath(options.registryPath.empty() ? os::DefaultHivePath()
                                                           : options.registryPath);
   if (!options.desktopDir.empty()) os::SetDesktopDir(options.desktopDir);

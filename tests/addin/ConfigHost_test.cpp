@@ -649,6 +649,79 @@ TEST_F(ConfigHostTest, OkAsksAboutUncommittedEditsAndFollowsTheAnswer) {
   }
 }
 
+// Values stored by hand with other types than text: the dialog shows them as empty texts, and
+// OK names them and replaces them only when the user agrees. Any other answer, and the
+// dialog's own Cancel, keep every value as it was, type included.
+TEST_F(ConfigHostTest, ValuesThatAreNotTextAreReplacedOnlyWhenTheUserAgrees) {
+  for (const char* name : {"one", "two", "three"}) tree.Dir(name);
+  const std::string key(qz::kRegistryKey);
+  const Strings setup = Joined(
+      {EntryLines(1, tree.Path("one"), "One"),
+       {RegSetLine(key, "Directory2", "0a0b", "binary"), Set("Caption2", "Two"),
+        Set("FileTypes2", "1111"), Set("Directory3", tree.Path("three")),
+        RegSetLine(key, "Caption3", "5", "dword"), RegSetLine(key, "FileTypes3", "0", "dword")}});
+  // Every value as "name type data".
+  const auto typedValues = [](const HostRun& run) {
+    Strings values;
+    const std::vector<Json> lists = run.OfType("reg-list");
+    if (lists.empty()) return values;
+    for (const Json& value : lists.back()["values"]) {
+      values.push_back(
+          value["name"].get<std::string>() + " " + value["type"].get<std::string>() + " " +
+          (value["data"].is_string() ? value["data"].get<std::string>() : value["data"].dump()));
+    }
+    return values;
+  };
+  const Strings kept = {"Directory1 REG_SZ " + tree.Path("one"),
+                        "Caption1 REG_SZ One",
+                        "FileTypes1 REG_SZ 1111",
+                        "Directory2 REG_BINARY 0a0b",
+                        "Caption2 REG_SZ Two",
+                        "FileTypes2 REG_SZ 1111",
+                        "Directory3 REG_SZ " + tree.Path("three"),
+                        "Caption3 REG_DWORD 5",
+                        "FileTypes3 REG_DWORD 0"};
+  const Strings replaced = {"Caption1 REG_SZ One",    "Directory1 REG_SZ " + tree.Path("one"),
+                            "FileTypes1 REG_SZ 1111", "Caption2 REG_SZ Two",
+                            "Directory2 REG_SZ ",     "FileTypes2 REG_SZ 1111",
+                            "Caption3 REG_SZ ",       "Directory3 REG_SZ " + tree.Path("three"),
+                            "FileTypes3 REG_SZ 0000", "ParentMenu REG_SZ "};
+  const std::string question =
+      "Some settings could not be read, because they are not text: Directory2 (REG_BINARY), "
+      "Caption3 (REG_DWORD), FileTypes3 (REG_DWORD). Saving will replace them. Do you want to "
+      "replace them?";
+  struct Case {
+    const char* name;
+    Strings actions;
+    bool asked;
+    int modalResult;
+    const Strings& stored;
+  };
+  const Case cases[] = {
+      {"Yes", {"click OKBtn", "answer yes"}, true, 1, replaced},
+      {"No", {"click OKBtn", "answer no", "dialog", "close"}, true, 2, kept},
+      {"Cancel", {"click OKBtn", "answer cancel", "dialog", "close"}, true, 2, kept},
+      {"the dialog's Cancel", {"dialog", "close"}, false, 2, kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings actions = {"dialog"};
+    actions.insert(actions.end(), c.actions.begin(), c.actions.end());
+    actions.push_back(kListSettings);
+    hosttest::HostFixture fresh;
+    const HostRun run = SessionIn(fresh, setup, actions);
+    ExpectNoErrors(run);
+    const std::vector<Json> dialogs = Dialogs(run);
+    ASSERT_FALSE(dialogs.empty());
+    // They show as empty texts: Directory2 is an entry without a path.
+    EXPECT_EQ(Captions(dialogs.front()), (Strings{"One", "Two", "", ""}));
+    EXPECT_EQ(MessageTexts(run), c.asked ? Strings{question} : Strings{});
+    EXPECT_EQ(dialogs.back()["modalResult"], 0);  // still open after a No or Cancel answer
+    EXPECT_EQ(ModalResults(run), (std::vector<int>{c.modalResult}));
+    EXPECT_EQ(typedValues(run), c.stored);
+  }
+}
+
 TEST_F(ConfigHostTest, AnEmptyListAsksAtOnceAndNoSavesTheEmptyList) {
   const HostRun run =
       Session({Set("ParentMenu", "Mine")}, {"click OKBtn", "answer yes", "answer ok", "dialog",
@@ -725,6 +798,32 @@ TEST_F(ConfigHostTest, OkRebuildsEveryMenuFromTheSavedSettingsUnderTheHourglass)
   EXPECT_EQ(ModalResults(run), (std::vector<int>{1, 2}));
   EXPECT_EQ(Captions(run.One("dialog")), (Strings{"Sources", ""}));
   EXPECT_EQ(run.OfType("release").back()["remaining"], 0);
+}
+
+TEST_F(ConfigHostTest, AListSavedExportedDeletedAndImportedGivesTheSameMenus) {
+  const std::string key = Quote(std::string(qz::kRegistryKey));
+  const std::string refresh = "click &Tools " + Quote(std::string(qz::kRefreshCaption));
+  for (const char* form : {"", " --unicode"}) {
+    hosttest::HostFixture host;  // a hive of its own for each form
+    host.tree.File("src/main.pas");
+    host.tree.File("src/app.dpr");
+    host.tree.File("lib\xE9/pkg.dpk");
+    const std::string file = Quote(host.work.Path("settings.reg"));
+    const HostRun run = SessionIn(
+        host, {},
+        {"click NewBTN", "type CaptionEBX Sources", "type DirEBX " + Quote(host.tree.Path("src")),
+         "click UpdateBTN", "click NewBTN", "type CaptionEBX 'Caf\xE9 \"libs\"'",
+         "type DirEBX " + Quote(host.tree.Path("lib\xE9")), "click UpdateBTN", "click OKBtn",
+         "menu &File", "reg export " + key + " " + file + form, "reg delete-key " + key, refresh,
+         "menu &File", "reg import " + file, refresh, "menu &File", kListSettings});
+    ExpectNoErrors(run);
+    const std::vector<Json> menus = run.OfType("menu");
+    ASSERT_EQ(menus.size(), 3u) << form;
+    EXPECT_NE(hosttest::IndexOf(menus[0]["items"], "Sources"), -1) << form;
+    EXPECT_EQ(hosttest::IndexOf(menus[1]["items"], "Sources"), -1) << "deleted, refreshed";
+    EXPECT_EQ(menus[2]["items"], menus[0]["items"]) << form;
+    EXPECT_EQ(StoredValues(run).size(), 7u) << "two entries and ParentMenu";
+  }
 }
 
 TEST_F(ConfigHostTest, BrowseOpensTheFolderDialogAtTheDirectoryAndTakesTheChosenFolder) {

@@ -36,9 +36,17 @@ class HostSession {
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
-  // Sends one command and returns the lines printed until its "done" (or until a message box
-  // opens, which waits for an "answer" line). Includes what start-up printed before it.
+  // Sends one command and returns the lines printed until the next "done" (or until a message
+  // box or a modal form opens, which wait for the lines that answer them). Includes what
+  // start-up printed before it. A command that ends a message box or a modal form may print
+  // more after its own "done": Read takes the rest.
   std::vector<Json> Send(const std::string& command);
+  // Reads, without sending anything, the lines printed until the next "done" or the next
+  // message box or modal form.
+  std::vector<Json> Read() { return ReadUntilDone(false); }
+  // Sends a command and reads what it printed up to its own "done", or up to the message box or
+  // modal form that then waits for input.
+  std::vector<Json> Run(const std::string& command);
   // Ends the input and waits for the host to exit; the rest of its output.
   HostRun Finish();
 
@@ -73,6 +81,12 @@ class HostFixture {
   std::string hive_;
   int scripts_ = 0;
 };
+
+// The objects of one type among lines, in order.
+std::vector<Json> OfType(const std::vector<Json>& lines, const std::string& type);
+// The last object of a type among lines; fails the test and gives an empty object when there
+// is none.
+Json Last(const std::vector<Json>& lines, const std::string& type);
 
 // Menu helpers over the "items" arrays of a "menu" object.
 std::vector<std::string> Captions(const Json& items);
