@@ -13,8 +13,9 @@
 //
 // Each action prints one "action" object after the action has returned; whatever the action
 // causes (message boxes, cursor changes, pop-up menus, nested forms, folder dialogs) prints
-// before it, as it happens. A hidden or disabled control takes no action, which the action
-// object says ("done":false with a reason); an unknown control name is an error. Exceptions
+// before it, as it happens. A control that refuses the action takes none, and the action
+// object says so with the control's own reason ("done":false, "reason": "hidden", "disabled",
+// "read-only", "list-only", "fixed row"); an unknown control name is an error. Exceptions
 // from the form's handlers go to the application's default error reporting (an error box),
 // as they would from a modal loop. Pop-up menus (PopupUi.h) and folder dialogs
 // (FolderDialogUi.h) are modal scopes of their own, opened over the form.
