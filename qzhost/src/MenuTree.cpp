@@ -68,7 +68,36 @@ void ChildList::Destroy(ChildTreeNode* node) {
   delete inner;
 }
 
+void ChildList::Flush() const {
+  if (removedFrom_.empty()) return;
+  hintBlock_ = nullptr;
+  const std::uint32_t flush = ++flushes_;
+  // Compact each leaf once; unlink the emptied ones only afterwards, so that no leaf noted
+  // twice is gone when it comes up again.
+  std::vector<ChildBlock*> emptied;
+  for (ChildBlock* block : removedFrom_) {
+    if (block->flushed == flush) continue;
+    block->flushed = flush;
+    int kept = 0;
+    for (int i = 0; i < block->size; ++i) {
+      if (block->items[i]->generation != block->generations[i]) continue;
+      block->items[kept] = block->items[i];
+      block->generations[kept] = block->generations[i];
+      ++kept;
+    }
+    const int gone = block->size - kept;
+    block->size = kept;
+    if (gone > 0) AddToCounts(block, -gone);
+    if (kept == 0) emptied.push_back(block);
+  }
+  removedFrom_.clear();
+  if (removedFrom_.capacity() > 4096) removedFrom_.shrink_to_fit();
+  removed_ = 0;
+  for (ChildBlock* block : emptied) Unlink(block);
+}
+
 std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
+  Flush();
   if (hintBlock_ != nullptr && index >= hintStart_ && index < hintStart_ + hintBlock_->size)
     return {hintBlock_, hintStart_};
   const ChildTreeNode* node = root_;
@@ -158,7 +187,8 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   return right;
 }
 
-void ChildList::Unlink(ChildTreeNode* node) {
+void ChildList::Unlink(ChildTreeNode* node) const {
+  if (root_ == nullptr) return;  // an earlier unlink of this flush took the last node
   while (node != root_ && node->size == 0) {
     ChildInner* parent = node->parent;
     for (int i = node->slot; i + 1 < parent->size; ++i) {
@@ -197,6 +227,7 @@ NodeHandle ChildList::HandleAt(int index) const {
 }
 
 void ChildList::Insert(int index, MenuNode* node) {
+  Flush();
   if (root_ == nullptr) root_ = new ChildBlock;
   index = std::clamp(index, 0, Count());
   // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
@@ -223,22 +254,15 @@ void ChildList::Insert(int index, MenuNode* node) {
 
 void ChildList::Erase(MenuNode* node) {
   ChildBlock* block = node->block;
-  if (block == nullptr || !Holds(block)) return;
-  MenuNode** const end = block->items + block->size;
-  MenuNode** const it = std::find(block->items, end, node);
-  if (it == end) return;
-  hintBlock_ = nullptr;
-  const auto at = it - block->items;
-  std::copy(it + 1, end, it);
-  std::copy(block->generations + at + 1, block->generations + block->size,
-            block->generations + at);
-  --block->size;
+  if (block == nullptr) return;
+  // Noted only: the leaf is compacted when the order is next needed (Flush).
+  removedFrom_.push_back(block);
+  ++removed_;
   node->block = nullptr;
-  AddToCounts(block, -1);
-  if (block->size == 0) Unlink(block);
 }
 
 int ChildList::IndexOf(const MenuNode* node) const {
+  Flush();
   const ChildBlock* block = node->block;
   if (block == nullptr || !Holds(block)) return -1;
   MenuNode* const* const end = block->items + block->size;
@@ -252,6 +276,7 @@ int ChildList::IndexOf(const MenuNode* node) const {
 }
 
 std::size_t ChildList::AllocatedBytes() const {
+  Flush();
   std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
     if (node->leaf) {

@@ -95,6 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
         // Enough for leaves, inner nodes and a root above them (three levels of splits).
         OrderCase{"deep", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<OrderCase>& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -305,7 +305,9 @@ TEST_P(ChildListTest, MatchesAVectorUnderRandomInsertsAndRemovals) {
       MenuNode* node = tree.Insert(parent, at, Named("x"));
       model.insert(model.begin() + at, node);
     }
-    if (step % c.checkEvery == 0) ASSERT_NO_FATAL_FAILURE(check());
+    if (step % c.checkEvery == 0) {
+      ASSERT_NO_FATAL_FAILURE(check());
+    }
   }
   ASSERT_NO_FATAL_FAILURE(check());
   EXPECT_EQ(MenuTree::Child(parent, -1), nullptr);
@@ -318,7 +320,9 @@ TEST_P(ChildListTest, MatchesAVectorUnderRandomInsertsAndRemovals) {
     const std::size_t at = random() % model.size();
     tree.Remove(model[at]);
     model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
-    if (model.size() % c.checkEvery == 0) ASSERT_NO_FATAL_FAILURE(check());
+    if (model.size() % c.checkEvery == 0) {
+      ASSERT_NO_FATAL_FAILURE(check());
+    }
   }
   EXPECT_EQ(first.get(), nullptr);
   EXPECT_EQ(MenuTree::ChildCount(parent), 0);
@@ -330,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChildListTest,
                          ::testing::Values(ChildListCase{"thousands", 6000, 3, 500},
                                            // inner nodes that split below a root of their own
                                            ChildListCase{"tens_of_thousands", 12000, 8, 3000}),
-                         [](const ::testing::TestParamInfo<ChildListCase>& info) {
-                           return std::string(info.param.what);
+                         [](const ::testing::TestParamInfo<ChildListCase>& test) {
+                           return std::string(test.param.what);
                          });
 
 // A large submenu stays within the host's memory budget per item, and reading it allocates

@@ -101,6 +101,7 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
+  std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
 struct ChildBlock : ChildTreeNode {
@@ -120,7 +121,10 @@ struct ChildInner : ChildTreeNode {
 // The ordered children of one item, in a B+ tree counted by items: finding the child at a
 // position, inserting and removing touch one leaf of at most 64 items and the nodes above it
 // (about log base 16 of the count), and a split moves half a node, so a million inserts at
-// random positions stay n log n. Owns its nodes; the items are the MenuTree's.
+// random positions stay n log n. A removal only notes the item's leaf; the leaves noted are
+// compacted by the next call that reads or changes the order, so releasing a whole menu child
+// by child, as an add-in does, never visits the leaves at all. Owns its nodes; the items are
+// the MenuTree's.
 class ChildList {
  public:
   ChildList() = default;
@@ -128,19 +132,21 @@ class ChildList {
   ChildList& operator=(const ChildList&) = delete;
   ~ChildList();
 
-  int Count() const { return root_ != nullptr ? root_->count : 0; }
+  int Count() const { return root_ != nullptr ? root_->count - removed_ : 0; }
   // The child at index, or null when out of range.
   MenuNode* At(int index) const;
   // A handle to the child at index, or an empty one when out of range.
   NodeHandle HandleAt(int index) const;
   // Inserts node at index (0 <= index <= Count()); sets node->block.
   void Insert(int index, MenuNode* node);
-  // Takes node (a child of this list) out of it.
+  // Takes node (a child of this list, about to be forgotten by the MenuTree, which changes its
+  // generation) out of it.
   void Erase(MenuNode* node);
   int IndexOf(const MenuNode* node) const;
 
   template <class F>
   void ForEach(F&& f) const {
+    Flush();
     if (root_ != nullptr) Visit(root_, f);
   }
   std::size_t AllocatedBytes() const;
@@ -157,6 +163,9 @@ class ChildList {
     for (int i = 0; i < inner->size; ++i) Visit(inner->children[i], f);
   }
   static void Destroy(ChildTreeNode* node);
+  // Takes the removed items out of their leaves: an item whose generation is no longer the one
+  // its leaf keeps has been forgotten.
+  void Flush() const;
   // The leaf holding index (0 <= index < Count()) and the index of its first item.
   std::pair<ChildBlock*, int> Locate(int index) const;
   // Whether block is a leaf of this list.
@@ -167,9 +176,14 @@ class ChildList {
   // Adds delta to the counts from node up to the root.
   static void AddToCounts(ChildTreeNode* node, int delta);
   // Takes an emptied node out of its parent, and the parent too when that empties.
-  void Unlink(ChildTreeNode* node);
+  void Unlink(ChildTreeNode* node) const;
 
-  ChildTreeNode* root_ = nullptr;
+  mutable ChildTreeNode* root_ = nullptr;
+  // The leaves of the items removed since the last Flush (a leaf once per removal), and how
+  // many items those were.
+  mutable std::vector<ChildBlock*> removedFrom_;
+  mutable int removed_ = 0;
+  mutable std::uint32_t flushes_ = 0;
   // The last lookup's leaf and the index of its first item; reset by every change but the
   // insertion that follows a lookup of the same position.
   mutable ChildBlock* hintBlock_ = nullptr;
