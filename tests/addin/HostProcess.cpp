@@ -19,12 +19,22 @@ constexpr auto kTimeout = std::chrono::seconds(60);
 
 }  // namespace
 
-std::vector<Json> HostRun::OfType(const std::string& type) const {
+std::vector<Json> OfType(const std::vector<Json>& lines, const std::string& type) {
   std::vector<Json> found;
   for (const Json& line : lines) {
     if (line.value("type", "") == type) found.push_back(line);
   }
   return found;
+}
+
+Json Last(const std::vector<Json>& lines, const std::string& type) {
+  const std::vector<Json> found = OfType(lines, type);
+  EXPECT_FALSE(found.empty()) << "no " << type << " printed among " << Json(lines).dump();
+  return found.empty() ? Json::object() : found.back();
+}
+
+std::vector<Json> HostRun::OfType(const std::string& type) const {
+  return hosttest::OfType(lines, type);
 }
 
 Json HostRun::One(const std::string& type) const {
@@ -88,6 +98,23 @@ std::vector<Json> HostSession::Send(const std::string& command) {
     return {};
   }
   return ReadUntilDone(false);
+}
+
+std::vector<Json> HostSession::Run(const std::string& command) {
+  const std::string name = command.substr(0, command.find(' '));
+  std::vector<Json> lines = Send(command);
+  while (!lines.empty()) {
+    const Json& last = lines.back();
+    const std::string type = last.value("type", "");
+    if (type == "message-box" || type == "modal-open" ||
+        (type == "done" && last.value("command", "") == name)) {
+      break;
+    }
+    const std::vector<Json> more = Read();
+    if (more.empty()) break;
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  return lines;
 }
 
 HostRun HostSession::Finish() {

@@ -213,8 +213,10 @@ inline void ChildProcess::Start(const std::string& program, const std::vector<st
                                 const std::string& errorFile) {
   int input[2];
   int output[2];
-  if (pipe(input) != 0) throw std::runtime_error("pipe failed");
-  if (pipe(output) != 0) {
+  // Close-on-exec, so that a child started later does not inherit this one's pipe ends (and
+  // keep its input open); dup2 clears the flag on the copies that become the child's own.
+  if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(output, O_CLOEXEC) != 0) {
     close(input[0]);
     close(input[1]);
     throw std::runtime_error("pipe failed");
