@@ -34,7 +34,7 @@
 
 namespace qz {
 
-// The name of the form resource, an RT_RCDATA resource of the add-in.
+// The name of the form resource, an kRtRcData resource of the add-in.
 inline constexpr const char* kConfigFormResource = "TCONFIGABOUTFRM";
 // The texts the About face shows.
 inline constexpr const char* kVersionText = "Version 1.02.0";

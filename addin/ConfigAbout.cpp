@@ -99,7 +99,7 @@ void TConfigAboutFRM::CreateListofDelphimenuitems1Click(classlib::TObject* /*Sen
     }
   }
   // A file that cannot be written raises EFileError, which the default error report shows.
-  lines.SaveToFile(os::DesktopDir() + "/" + kMenuListFile);
+  lines.SaveToFile(os::DesktopDir() + classlib::PathDelim + kMenuListFile);
 }
 
 }  // namespace qz

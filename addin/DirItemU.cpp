@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "DestructionGuard.h"
+#include "SubmenuOrder.h"
 #include "classlib/SysUtils.h"
 
 namespace qz {
@@ -28,10 +29,11 @@ bool TakesPosition(ide::TIMenuItemIntf& existing, const std::string& newCaption,
   return existingIsFile && classlib::CompareText(newCaption, existing.GetCaption()) < 0;
 }
 
-// The forward scan over every position, passing over positions where the host gives no item.
+// The forward scan over the positions from first on, passing over positions where the host
+// gives no item.
 int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, int kind,
-                    int count) {
-  for (int i = 0; i < count; ++i) {
+                    int count, int first = 0) {
+  for (int i = first; i < count; ++i) {
     ide::Ref<ide::TIMenuItemIntf> existing = parent.GetItem(i);
     if (existing && TakesPosition(*existing, newCaption, kind)) return i;
   }
@@ -49,28 +51,6 @@ int FileKind(const std::string& name, const TFileTypes& types) {
 }
 
 }  // namespace
-
-int FindInsertPosition(ide::TIMenuItemIntf& Parent, const std::string& NewCaption, int Kind) {
-  // The submenu is sorted at every step (sub-directories, then files, each group ascending),
-  // so the positions the forward scan would take form one run at the end: a binary search for
-  // its start finds the same place with O(log n) host calls instead of O(n).
-  const int count = Parent.GetItemCount();
-  int low = 0;
-  int high = count;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    ide::Ref<ide::TIMenuItemIntf> existing = Parent.GetItem(middle);
-    // Without an item at a probed position the order cannot be relied on there: fall back to
-    // the forward scan, which passes over such positions.
-    if (!existing) return ScanForPosition(Parent, NewCaption, Kind, count);
-    if (TakesPosition(*existing, NewCaption, Kind)) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return low < count ? low : -1;
-}
 
 TDirectoryMenuItems::TDirectoryMenuItems(const std::string& Directory, const std::string& Caption,
                                          const TFileTypes& FileTypes)
@@ -157,13 +137,20 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
   } popOnExit{identity ? &FSearchPath : nullptr};
 
   {
+    // The order of Parent in memory, while it is known to match the live submenu: it is new
+    // and empty here, and only this scan changes it.
+    SubmenuOrder order;
+    SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
     classlib::TSearchRec rec;
-    if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec) == 0) {
+    if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec,
+                            classlib::TFindDetail::fdKindsOnly) == 0) {
       do {
         if ((rec.Attr & classlib::faDirectory) != 0) {
           if (!FFileTypes.ShowSubDirs || rec.Name == "." || rec.Name == "..") continue;
           std::string fullPath = path + rec.Name;
-          ide::TIMenuItemIntf* item = AddItem(Parent, rec.Name, fullPath, ikDirectory);
+          int position = -1;
+          ide::TIMenuItemIntf* item =
+              InsertSorted(Parent, known, rec.Name, fullPath, ikDirectory, position);
           if (item == nullptr) continue;  // not inserted: not searched, nothing to prune
           ScanDirectory(fullPath, *item);
           if (item->GetItemCount() == 0) {
@@ -176,9 +163,11 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
                 break;
               }
             }
+            if (known != nullptr) known->EraseDirectory(position);
           }
         } else if (const int kind = FileKind(rec.Name, FFileTypes); kind != 0) {
-          AddItem(Parent, rec.Name, path + rec.Name, kind);
+          int position = -1;
+          InsertSorted(Parent, known, rec.Name, path + rec.Name, kind, position);
         }
       } while (classlib::FindNext(rec) == 0);
     }
@@ -194,14 +183,51 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
 ide::TIMenuItemIntf* TDirectoryMenuItems::AddItem(ide::TIMenuItemIntf& Parent,
                                                   const std::string& Name,
                                                   const std::string& FullPath, int Kind) {
+  SubmenuOrder* unknown = nullptr;
+  int position = -1;
+  return InsertSorted(Parent, unknown, Name, FullPath, Kind, position);
+}
+
+ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Parent,
+                                                       SubmenuOrder*& order,
+                                                       const std::string& Name,
+                                                       const std::string& FullPath, int Kind,
+                                                       int& position) {
+  position = -1;
   if (Name.empty()) return nullptr;
   const std::string caption = MakeCaption(Name, Kind);
-  const int index = FindInsertPosition(Parent, caption, Kind);
+  const bool isDirectory = Kind == ikDirectory;
+  int index = -1;
+  bool placed = false;
+  if (order != nullptr) {
+    const int count = Parent.GetItemCount();
+    if (count != order->Count()) order = nullptr;  // the submenu changed behind the scan
+    if (order != nullptr) {
+      position = order->PositionFor(isDirectory, caption);
+      placed = true;
+      if (position < count) {
+        // The forward scan takes the first position from here on where the host gives an
+        // item. Where it gives none, the scan passes over it and the new item lands out of
+        // the sorted place, which the order in memory cannot follow.
+        if (Parent.GetItem(position)) {
+          index = position;
+        } else {
+          index = ScanForPosition(Parent, caption, Kind, count, position + 1);
+          order = nullptr;
+        }
+      }
+    }
+  }
+  // Without the order in memory the submenu may be out of order (after a position without an
+  // item): only the forward scan over every position gives the designed place then.
+  if (!placed) index = ScanForPosition(Parent, caption, Kind, Parent.GetItemCount());
   ide::TIMenuClickEvent onClick;
-  if (Kind != ikDirectory) onClick = ide::BindClick(this, &TDirectoryMenuItems::MenuItemClick);
+  // Bound through this alone, which the handler stores without an allocation of its own.
+  if (!isDirectory) onClick = [this](ide::TIMenuItemIntf* sender) { MenuItemClick(sender); };
   ide::Ref<ide::TIMenuItemIntf> item = Parent.InsertItem(index, caption, "", FullPath, 0, Kind, 0,
                                                          kEnabledVisible, std::move(onClick));
   if (!item) return nullptr;
+  if (order != nullptr) order->Insert(isDirectory, caption, position);
   ide::TIMenuItemIntf* inserted = item.get();
   FItems.push_back(std::move(item));
   return inserted;

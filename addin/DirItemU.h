@@ -24,6 +24,8 @@
 
 namespace qz {
 
+class SubmenuOrder;
+
 class TDirectoryMenuItems : public classlib::TObject {
  public:
   // Places the root item and builds the whole menu. An exception during the build removes
@@ -59,6 +61,13 @@ class TDirectoryMenuItems : public classlib::TObject {
                                const std::string& FullPath, int Kind);
 
  private:
+  // AddItem with the position taken from order, the order of Parent in memory, while order is
+  // given and in step with the live submenu; else (and from then on: order becomes null) by
+  // the forward scan over the host's items. position receives the index the new item took
+  // in order, for a later EraseDirectory.
+  ide::TIMenuItemIntf* InsertSorted(ide::TIMenuItemIntf& Parent, SubmenuOrder*& order,
+                                    const std::string& Name, const std::string& FullPath,
+                                    int Kind, int& position);
   // Runs the destruction steps; shared by the destructor and a failed construction.
   void DestroyItems();
 
@@ -70,9 +79,5 @@ class TDirectoryMenuItems : public classlib::TObject {
   // The directories being searched on the current path of the scan, outermost first.
   std::vector<os::FileId> FSearchPath;
 };
-
-// The position at which AddItem inserts a new item of kind Kind with caption NewCaption into
-// Parent, found with O(log n) host calls, or -1 to append. Exposed for tests.
-int FindInsertPosition(ide::TIMenuItemIntf& Parent, const std::string& NewCaption, int Kind);
 
 }  // namespace qz

@@ -75,9 +75,10 @@ void TQZExpert::RebuildMenus(bool RebuildOwn) {
   // The directory menus go before the own entries: those inside the own top-level menu must
   // be gone before that menu is released.
   FreeDirectoryMenus();
-  if (RebuildOwn) CreateOwnMenuItems();
   {
+    // One opening of the settings key serves the own entries and the directory menus.
     SettingsKey key;
+    if (RebuildOwn) CreateOwnMenuItems(key.ReadParentMenuValue().value_or(std::string()));
     // Each new root lands directly below the anchor, above the roots built before it: building
     // from the last entry to the first leaves them in configured order.
     for (int i = key.CountEntries(); i >= 1; --i) {
@@ -94,12 +95,11 @@ void TQZExpert::RebuildMenus(bool RebuildOwn) {
   }
 }
 
-void TQZExpert::CreateOwnMenuItems() {
+void TQZExpert::CreateOwnMenuItems(const std::string& parentMenu) {
   FreeOwnMenuItems();
   if (ide::ToolServices == nullptr) return;
   ide::Ref<ide::TIMainMenuIntf> mainMenu = ide::ToolServices->GetMainMenu();
   if (!mainMenu) return;
-  const std::string parentMenu = ReadParentMenu();
 
   if (!parentMenu.empty()) {
     // The own top-level menu, directly to the right of the File menu. A caption of blanks is

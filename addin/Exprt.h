@@ -46,8 +46,9 @@ class TQZExpert : public ide::TIExpert {
   // separator when no directory menu stands below it.
   virtual void RebuildMenus(bool RebuildOwn);
 
-  // Releases the own entries, then inserts them where ParentMenu says.
-  void CreateOwnMenuItems();
+  // Releases the own entries, then inserts them where parentMenu (the stored ParentMenu text,
+  // "" when there is none) says.
+  void CreateOwnMenuItems(const std::string& parentMenu);
   // Releases the own entries, the top-level menu last.
   void FreeOwnMenuItems();
 

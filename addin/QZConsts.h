@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "ide/MenuNames.h"
+
 namespace qz {
 
 // The settings key under the current user's root, and its value names. "Directory",
@@ -15,11 +17,11 @@ inline constexpr std::string_view kDirectoryValue = "Directory";
 inline constexpr std::string_view kCaptionValue = "Caption";
 inline constexpr std::string_view kFileTypesValue = "FileTypes";
 
-// Menu items of the IDE that the add-in finds by component name.
-inline constexpr std::string_view kFileMenu = "FileMenu";
-inline constexpr std::string_view kFileClosedFilesItem = "FileClosedFilesItem";
-inline constexpr std::string_view kToolsMenu = "ToolsMenu";
-inline constexpr std::string_view kToolsToolsItem = "ToolsToolsItem";
+// Menu items of the IDE that the add-in finds by component name (the SDK's names).
+inline constexpr std::string_view kFileMenu = ide::menu::kFileMenu;
+inline constexpr std::string_view kFileClosedFilesItem = ide::menu::kFileClosedFilesItem;
+inline constexpr std::string_view kToolsMenu = ide::menu::kToolsMenu;
+inline constexpr std::string_view kToolsToolsItem = ide::menu::kToolsToolsItem;
 
 // Menu items the add-in creates.
 inline constexpr std::string_view kQZExpertParentMenu = "QZExpertParentMenu";

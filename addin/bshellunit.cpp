@@ -26,8 +26,8 @@ struct Finalization {
   }
 } finalization;
 
-// A path buffer of MAX_PATH + 1 characters, as the shell's calls fill it.
-using PathBuffer = std::array<char, os::MAX_PATH + 1>;
+// A path buffer of kMaxPath + 1 characters, as the shell's calls fill it.
+using PathBuffer = std::array<char, os::kMaxPath + 1>;
 
 // The buffer's text up to its first NUL (all of it when there is none).
 std::string TextOf(const PathBuffer& buffer) {
@@ -84,8 +84,8 @@ bool BrowseForFolder(const std::string& caption, const std::string& title, std::
   info.pidlRoot = nullptr;
   info.pszDisplayName = buffer.data();
   info.lpszTitle = title.c_str();
-  info.ulFlags = os::BIF_RETURNONLYFSDIRS;
-  if (!title.empty()) info.ulFlags |= os::BIF_STATUSTEXT;
+  info.ulFlags = os::kBifReturnOnlyFsDirs;
+  if (!title.empty()) info.ulFlags |= os::kBifStatusText;
   info.lpfn = BrowseCallback;
   info.lParam = title.empty() ? 0 : 1;
   info.iImage = 0;
@@ -100,18 +100,18 @@ bool BrowseForFolder(const std::string& caption, const std::string& title, std::
 }
 
 int BrowseCallback(os::HWND wnd, unsigned msg, std::intptr_t lParam, std::intptr_t data) {
-  if (msg == os::BFFM_INITIALIZED) {
+  if (msg == os::kBffmInitialized) {
     if (!BrowseCaption.empty()) os::SetWindowTextA(wnd, BrowseCaption.c_str());
     if (classlib::DirectoryExists(BrowseInitialDir)) {
       // wParam 1: lParam is a path, not an item-id list.
-      os::SendMessageA(wnd, os::BFFM_SETSELECTIONA, 1,
+      os::SendMessageA(wnd, os::kBffmSetSelectionA, 1,
                        reinterpret_cast<std::intptr_t>(BrowseInitialDir.c_str()));
     }
-  } else if (msg == os::BFFM_SELCHANGED && data == 1) {
+  } else if (msg == os::kBffmSelChanged && data == 1) {
     PathBuffer path{};
     if (os::SHGetPathFromIDListA(reinterpret_cast<os::LPCITEMIDLIST>(lParam), path.data())) {
       const std::string status = TextOf(path);
-      os::SendMessageA(wnd, os::BFFM_SETSTATUSTEXTA, 0,
+      os::SendMessageA(wnd, os::kBffmSetStatusTextA, 0,
                        reinterpret_cast<std::intptr_t>(status.c_str()));
     }
   }

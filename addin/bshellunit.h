@@ -29,8 +29,8 @@ namespace qz {
 // folder unchanged. An exception from the dialog passes on, with everything freed.
 bool BrowseForFolder(const std::string& caption, const std::string& title, std::string& folder);
 
-// The dialog's callback. On BFFM_INITIALIZED it sets the caption and preselects the initial
-// folder; on BFFM_SELCHANGED, when data is 1, it shows the selected item's path as status text.
+// The dialog's callback. On kBffmInitialized it sets the caption and preselects the initial
+// folder; on kBffmSelChanged, when data is 1, it shows the selected item's path as status text.
 // Always returns 0.
 int BrowseCallback(os::HWND wnd, unsigned msg, std::intptr_t lParam, std::intptr_t data);
 

@@ -6,7 +6,7 @@
 # At build time each FILE (relative to the calling folder, or absolute) becomes a byte array in
 # one generated source of the target, together with one static classlib::ResourceRegistrar that
 # registers the arrays under the target's own module handle while the module is loaded. The
-# module then finds them with classlib::FindResource(classlib::HInstanceOf(&something_of_its_own),
+# module then finds them with classlib::FindResourceData(classlib::HInstanceOf(&something_of_its_own),
 # TYPE, NAME). TYPE is a resource type such as BITMAP or RCDATA; TYPE and NAME may hold letters,
 # digits and "_", "." or "-". The source is regenerated when a file changes. Call it once per
 # target, on a shared library, module or executable (not on a static library, whose linker may

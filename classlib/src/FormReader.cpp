@@ -733,7 +733,7 @@ void ReadComponentText(TCustomForm& form, std::string_view text, const TMethodTa
 }
 
 void ReadComponentResource(TCustomForm& form, HINSTANCE module, const std::string& resource_name) {
-  auto data = FindResource(module, RT_RCDATA, resource_name);
+  auto data = FindResourceData(module, kRtRcData, resource_name);
   if (!data) throw EResNotFound("Resource " + resource_name + " not found");
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
   ReadComponentText(form, text, MethodsOf(form), module);

@@ -210,7 +210,7 @@ std::uint32_t TBitmap::Pixel(int x, int y) const {
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE module, const std::string& name) {
-  const auto data = FindResource(module, RT_BITMAP, name);
+  const auto data = FindResourceData(module, kRtBitmap, name);
   if (!data) throw EResNotFound("Resource " + name + " not found");
   LoadFromBytes(data->data(), data->size());
 }

@@ -57,7 +57,7 @@ void UnregisterResources(HINSTANCE module) {
   table.resources.erase(first, last);
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(HINSTANCE module, std::string_view type,
+std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module, std::string_view type,
                                                           std::string_view name) {
   const Key key{module, UpperCase(type), UpperCase(name)};
   Table& table = TheTable();

@@ -1,9 +1,9 @@
 // Text helpers and the file search, over the OS layer's directory reader.
 #include "classlib/SysUtils.h"
 
-#include <cerrno>
 #include <optional>
 
+#include "os/Error.h"
 #include "os/FileSystem.h"
 
 namespace classlib {
@@ -117,14 +117,19 @@ std::string ReplaceTextAll(std::string_view text, std::string_view pattern,
 }
 
 std::string ExtractFileName(std::string_view path) {
-  const std::size_t delim = path.find_last_of(std::string_view{"/:"});
-  return std::string(delim == std::string_view::npos ? path : path.substr(delim + 1));
+  std::size_t start = path.size();
+  while (start > 0 && !os::IsPathDelimiter(path[start - 1]) && path[start - 1] != ':') --start;
+  return std::string(path.substr(start));
 }
 
 std::string ExtractFileExt(std::string_view path) {
-  const std::size_t dot = path.find_last_of(std::string_view{"./:"});
-  if (dot == std::string_view::npos || path[dot] != '.') return "";
-  return std::string(path.substr(dot));
+  std::size_t dot = path.size();
+  while (dot > 0 && path[dot - 1] != '.' && path[dot - 1] != ':' &&
+         !os::IsPathDelimiter(path[dot - 1])) {
+    --dot;
+  }
+  if (dot == 0 || path[dot - 1] != '.') return "";
+  return std::string(path.substr(dot - 1));
 }
 
 bool DirectoryExists(const std::string& path) { return os::DirectoryExists(path); }
@@ -141,7 +146,7 @@ TSearchRec::TSearchRec() = default;
 TSearchRec::~TSearchRec() = default;
 
 int FindNext(TSearchRec& rec) {
-  if (!rec.state) return EBADF;
+  if (!rec.state) return os::NativeErrorNumber(os::ErrorKind::kInvalidHandle);
   while (std::optional<os::DirEntry> entry = rec.state->reader.Next()) {
     const int entry_attr = static_cast<int>(entry->attributes);
     if ((entry_attr & ~rec.state->attr & kExcludable) != 0) continue;
@@ -152,10 +157,10 @@ int FindNext(TSearchRec& rec) {
     rec.Name = std::move(entry->name);
     return 0;
   }
-  return ENOENT;
+  return os::NativeErrorNumber(os::ErrorKind::kNoMoreFiles);
 }
 
-int FindFirst(const std::string& path, int attr, TSearchRec& rec) {
+int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail detail) {
   FindClose(rec);
   const std::size_t delim = path.rfind(PathDelim);
   std::string folder;
@@ -168,8 +173,10 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec) {
     mask = path.substr(delim + 1);
   }
   int error = 0;
-  std::optional<os::DirReader> reader = os::DirReader::Open(folder, &error);
-  if (!reader) return error != 0 ? error : ENOENT;
+  std::optional<os::DirReader> reader = os::DirReader::Open(
+      folder, &error,
+      detail == TFindDetail::fdKindsOnly ? os::EntryDetail::kKinds : os::EntryDetail::kFull);
+  if (!reader) return error != 0 ? error : os::NativeErrorNumber(os::ErrorKind::kNotFound);
   rec.state = std::make_unique<TSearchRec::State>(
       TSearchRec::State{std::move(*reader), std::move(mask), attr});
   const int result = FindNext(rec);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace os {
@@ -27,9 +28,42 @@ unsigned TypeAttributes(const struct stat& st) {
 
 }  // namespace
 
+// The attribute bits of the entry name in the directory fd, following a symbolic link; empty
+// when the entry has vanished. A dangling link is a system file.
+std::optional<unsigned> StatAttributes(int fd, const char* name, struct stat* st) {
+  if (fstatat(fd, name, st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;  // vanished
+  if (!S_ISLNK(st->st_mode)) return TypeAttributes(*st);
+  struct stat target {};
+  if (fstatat(fd, name, &target, 0) != 0) return kAttrSystem;  // a dangling link
+  *st = target;
+  return TypeAttributes(*st);
+}
+
+// The attribute bits that the listing's own type gives, without a system call; empty where
+// the type is unknown or the entry is a symbolic link, which must be examined.
+std::optional<unsigned> ListedAttributes(const dirent& raw) {
+#ifdef DT_UNKNOWN
+  switch (raw.d_type) {
+    case DT_DIR:
+      return kAttrDirectory;
+    case DT_REG:
+      return kAttrArchive;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return std::nullopt;
+    default:
+      return kAttrSystem;  // devices, pipes, sockets
+  }
+#else
+  (void)raw;
+  return std::nullopt;
+#endif
+}
+
 struct DirReader::State {
   DIR* dir = nullptr;
   int fd = -1;  // dirfd(dir), owned by dir
+  EntryDetail detail = EntryDetail::kFull;
 
   ~State() {
     // closedir is not retried: the stream is released even when it reports an error.
@@ -42,7 +76,8 @@ DirReader::DirReader(DirReader&&) noexcept = default;
 DirReader& DirReader::operator=(DirReader&&) noexcept = default;
 DirReader::~DirReader() = default;
 
-std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
+std::optional<DirReader> DirReader::Open(const std::string& dir, int* error,
+                                         EntryDetail detail) {
   if (dir.empty()) {
     if (error != nullptr) *error = ENOENT;
     return std::nullopt;
@@ -55,6 +90,7 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error) {
   auto state = std::make_unique<State>();
   state->dir = handle;
   state->fd = dirfd(handle);
+  state->detail = detail;
   return DirReader(std::move(state));
 }
 
@@ -65,38 +101,37 @@ std::optional<DirEntry> DirReader::Next() {
     if (raw == nullptr) return std::nullopt;  // the end, or a read error: no more entries
     const char* name = raw->d_name;
 
-    // One lstat per entry; a second stat only for symbolic links, to see what they point at.
-    struct stat st {};
-    if (fstatat(state_->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
-    unsigned attributes = 0;
-    if (S_ISLNK(st.st_mode)) {
-      struct stat target {};
-      if (fstatat(state_->fd, name, &target, 0) == 0) {
-        st = target;
-        attributes = TypeAttributes(st);
-      } else {
-        attributes = kAttrSystem;  // a dangling link
-      }
-    } else {
-      attributes = TypeAttributes(st);
-    }
-
-    if (IsDotOrDotDot(name)) {
-      attributes = kAttrDirectory;
-    } else if (name[0] == '.') {
-      attributes |= kAttrHidden;
-    }
-    // Only a refusal counts as read-only; a dangling link has nothing to refuse.
-    if (faccessat(state_->fd, name, W_OK, 0) != 0 &&
-        (errno == EACCES || errno == EROFS || errno == EPERM)) {
-      attributes |= kAttrReadOnly;
-    }
-
     DirEntry entry;
+    if (state_->detail == EntryDetail::kKinds) {
+      std::optional<unsigned> attributes = ListedAttributes(*raw);
+      if (!attributes) {
+        struct stat st {};
+        attributes = StatAttributes(state_->fd, name, &st);
+        if (!attributes) continue;  // vanished
+      }
+      entry.attributes = *attributes;
+    } else {
+      // One lstat per entry; a second stat only for symbolic links, to see what they point at.
+      struct stat st {};
+      const std::optional<unsigned> attributes = StatAttributes(state_->fd, name, &st);
+      if (!attributes) continue;  // vanished
+      entry.attributes = *attributes;
+      // Only a refusal counts as read-only; a dangling link has nothing to refuse.
+      if (faccessat(state_->fd, name, W_OK, 0) != 0 &&
+          (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        entry.attributes |= kAttrReadOnly;
+      }
+      entry.size = (entry.attributes & kAttrDirectory) != 0
+                       ? 0
+                       : static_cast<std::int64_t>(st.st_size);
+      entry.modified = static_cast<std::int64_t>(st.st_mtime);
+    }
+    if (IsDotOrDotDot(name)) {
+      entry.attributes = kAttrDirectory;
+    } else if (name[0] == '.') {
+      entry.attributes |= kAttrHidden;
+    }
     entry.name = name;
-    entry.attributes = attributes;
-    entry.size = (attributes & kAttrDirectory) != 0 ? 0 : static_cast<std::int64_t>(st.st_size);
-    entry.modified = static_cast<std::int64_t>(st.st_mtime);
     return entry;
   }
 }

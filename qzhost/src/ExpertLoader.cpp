@@ -1,6 +1,7 @@
 #include "qzhost/ExpertLoader.h"
 
 #include <limits>
+#include <optional>
 
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
@@ -14,16 +15,22 @@ namespace {
 // function and learns from here where the expert comes from.
 ExpertLoader* g_registering = nullptr;
 
-// Runs call; an exception that leaves it goes to the application's error reporting.
-void Guarded(const std::function<void()>& call) {
+// Runs call. An exception that leaves it goes to the application's error reporting when there
+// is an application object; without one its message is returned, for the caller to report.
+// Either way the exception is reported, never dropped.
+std::optional<std::string> Guarded(const std::function<void()>& call) {
   if (classlib::Application != nullptr) {
     classlib::Application->Guard(call);
-    return;
+    return std::nullopt;
   }
   try {
     call();
+  } catch (const std::exception& error) {
+    return std::string(error.what());
   } catch (...) {
+    return std::string(classlib::TApplication::kUnknownExceptionText);
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -33,6 +40,10 @@ ExpertLoader::ExpertLoader(Output& out, MenuTree& tree, ServicesFactory factory)
 
 ExpertLoader::~ExpertLoader() {
   if (!experts_.empty() || !addIns_.empty()) ReleaseAll(true);
+}
+
+void ExpertLoader::Report(const std::string& message) {
+  out_.Error("an add-in raised an exception: " + message);
 }
 
 void ExpertLoader::LoadError(const std::string& path, const std::string& message) {
@@ -80,15 +91,31 @@ bool ExpertLoader::Load(const std::string& path) {
   const std::size_t expertsBefore = experts_.size();
   bool returned = false;
   bool threw = true;
+  current->refusedVersion.reset();
   ExpertLoader* const outer = std::exchange(g_registering, this);
   AddIn* const outerLoading = std::exchange(loading_, current);
-  Guarded([&] {
+  const std::optional<std::string> uncaught = Guarded([&] {
     returned = entry(current->services.get(), &ExpertLoader::RegisterExpert, &current->terminate);
     threw = false;
   });
   loading_ = outerLoading;
   g_registering = outer;
 
+  if (current->refusedVersion) {
+    LoadError(path, "was built for interface version " + std::to_string(*current->refusedVersion) +
+                        ", but this host implements version " +
+                        std::to_string(ide::kInterfaceVersion) + "; rebuild it with this SDK");
+    return false;
+  }
+  if (uncaught) {
+    // Without an application object nobody has shown the exception yet.
+    if (experts_.size() > expertsBefore) {
+      Report(*uncaught);
+      return true;
+    }
+    LoadError(path, "its entry point raised an exception: " + *uncaught);
+    return false;
+  }
   if (!threw && experts_.size() == expertsBefore) {
     LoadError(path, returned ? "its entry point registered no expert"
                              : "its entry point failed and registered no expert");
@@ -97,7 +124,7 @@ bool ExpertLoader::Load(const std::string& path) {
   return true;
 }
 
-bool ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
+bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
   if (expert == nullptr) return false;
   ExpertLoader* self = g_registering;
   if (self == nullptr || self->loading_ == nullptr) {
@@ -105,9 +132,18 @@ bool ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
     Guarded([&] { expert->Release(); });
     return false;
   }
+  // AddRef, Release and GetVersion keep their slots in every interface version, so asking an
+  // expert of another version, and releasing it, is safe; nothing else of it is called.
+  int version = 0;
+  if (const auto error = Guarded([&] { version = expert->GetVersion(); })) self->Report(*error);
+  if (version != ide::kInterfaceVersion) {
+    if (!self->loading_->refusedVersion) self->loading_->refusedVersion = version;
+    if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
+    return false;
+  }
   Expert entry;
   entry.expert = expert;
-  Guarded([&] { entry.name = expert->GetName(); });
+  if (const auto error = Guarded([&] { entry.name = expert->GetName(); })) self->Report(*error);
   self->experts_.push_back(entry);
   self->out_.Emit({{"type", "expert-loaded"},
                    {"path", JsonText(self->loading_->path)},
@@ -120,7 +156,7 @@ ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
   while (!experts_.empty()) {
     ide::TIExpert* expert = experts_.back().expert;
     experts_.pop_back();
-    Guarded([&] { expert->Release(); });
+    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
     ++result.experts;
   }
   // What is still in the menu now was leaked; its click handlers are the add-ins' code and
@@ -129,7 +165,8 @@ ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
   tree_.RemoveAddInItems();
   for (auto it = addIns_.rbegin(); it != addIns_.rend(); ++it) {
     AddIn& addIn = **it;
-    if (addIn.terminate != nullptr) Guarded([&] { addIn.terminate(); });
+    if (addIn.terminate == nullptr) continue;
+    if (const auto error = Guarded([&] { addIn.terminate(); })) Report(*error);
   }
   while (!addIns_.empty()) {
     std::unique_ptr<AddIn> addIn = std::move(addIns_.back());
@@ -140,6 +177,10 @@ ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
   if (!quiet)
     out_.Emit({{"type", "release"}, {"experts", result.experts}, {"remaining", result.remaining}});
   return result;
+}
+
+ide::TIExpert* ExpertLoader::ExpertAt(std::size_t index) const {
+  return index < experts_.size() ? experts_[index].expert : nullptr;
 }
 
 std::vector<std::string> ExpertLoader::ExpertNames() const {

@@ -5,6 +5,7 @@
 #include "classlib/UserInterface.h"
 #include "os/DynamicLibrary.h"
 #include "os/Paths.h"
+#include "os/Platform.h"
 #include "os/Registry.h"
 #include "qzhost/FormCommands.h"
 #include "qzhost/RegistryCommands.h"
@@ -22,12 +23,14 @@ const char* HostVersion() { return QZHOST_VERSION; }
 std::string DefaultExpertPath() {
   static const int anchor = 0;
   const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
-  const auto slash = self.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-  return dir + "/qzexpert4.so";
+  std::size_t slash = self.size();
+  while (slash > 0 && !os::IsPathDelimiter(self[slash - 1])) --slash;
+  const std::string dir = slash == 0 ? std::string(".") : self.substr(0, slash - 1);
+  return dir + os::kPathDelim + "qzexpert4" + os::kSharedLibrarySuffix;
 }
 
 void ApplyEnvironment(const Options& options) {
+  if (options.registryWait) os::SetRegistryWaitLimit(*options.registryWait);
   os::SetCurrentUserHivePath(options.registryPath.empty() ? os::DefaultHivePath()
                                                           : options.registryPath);
   if (!options.desktopDir.empty()) os::SetDesktopDir(options.desktopDir);

@@ -8,6 +8,24 @@
 
 namespace qzhost {
 
+namespace {
+
+// Sets a variable for the lifetime of the object and gives it its old value back at the end.
+template <class T>
+class Restore {
+ public:
+  Restore(T& variable, T value) : variable_(variable), old_(std::exchange(variable, value)) {}
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+  ~Restore() { variable_ = old_; }
+
+ private:
+  T& variable_;
+  T old_;
+};
+
+}  // namespace
+
 void CommandTable::Add(Command command) {
   const auto it = std::find_if(commands_.begin(), commands_.end(),
                                [&](const Command& c) { return c.name == command.name; });
@@ -79,17 +97,16 @@ bool Interpreter::RunNextInputLine() {
   std::optional<std::string> line = input_.ReadLine(Prompt());
   if (!line) return false;
   ++lineNumber_;
-  const bool outerFromInput = std::exchange(fromInput_, true);
+  const Restore<bool> fromInput(fromInput_, true);
   ExecuteLine(*line);
-  fromInput_ = outerFromInput;
   return true;
 }
 
 bool Interpreter::RunModal(ModalScope& scope) {
-  ModalScope* const outer = std::exchange(scope_, &scope);
+  // The outer scope comes back however the loop ends, an exception from the input included.
+  const Restore<ModalScope*> inScope(scope_, &scope);
   bool finished = scope.Finished();
   while (!finished && RunNextInputLine()) finished = scope.Finished();
-  scope_ = outer;
   return finished;
 }
 

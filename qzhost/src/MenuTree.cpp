@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <tuple>
 #include <utility>
 
 #include "classlib/SysUtils.h"
@@ -11,155 +13,171 @@ namespace qzhost {
 // --- ItemTexts --------------------------------------------------------------------------------
 
 namespace {
-constexpr std::size_t kHeader = 2 * sizeof(std::uint32_t);
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return classlib::CompareText(a, b) == 0;
 }
 }  // namespace
 
-ItemTexts::ItemTexts(std::string_view caption, std::string_view name, std::string_view hint)
-    : caption_(caption) {
-  const std::size_t total = name.size() + hint.size();
+ItemTexts::ItemTexts(std::string_view caption, std::string_view name, std::string_view hint) {
+  const std::string_view parts[kParts] = {caption, name, hint};
+  std::size_t total = 0;
+  for (std::string_view part : parts) total += part.size();
   if (total == 0) return;
-  data_ = new char[kHeader + total];
-  const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(name.size()),
-                                    static_cast<std::uint32_t>(hint.size())};
-  std::memcpy(data_, lengths, kHeader);
-  char* p = data_ + kHeader;
-  for (std::string_view part : {name, hint}) {
-    if (!part.empty()) std::memcpy(p, part.data(), part.size());
-    p += part.size();
+  constexpr std::size_t kHeader = kParts * sizeof(std::uint32_t);
+  data_ = std::make_unique_for_overwrite<char[]>(kHeader + total);
+  char* p = data_.get() + kHeader;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    const auto length = static_cast<std::uint32_t>(parts[i].size());
+    std::memcpy(data_.get() + i * sizeof(std::uint32_t), &length, sizeof length);
+    if (length != 0) std::memcpy(p, parts[i].data(), length);
+    p += length;
   }
 }
 
-ItemTexts::ItemTexts(ItemTexts&& other) noexcept
-    : caption_(std::move(other.caption_)), data_(std::exchange(other.data_, nullptr)) {}
-
-ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
-  if (this != &other) {
-    delete[] data_;
-    caption_ = std::move(other.caption_);
-    data_ = std::exchange(other.data_, nullptr);
-  }
-  return *this;
-}
-
-ItemTexts::~ItemTexts() { delete[] data_; }
-
-std::uint32_t ItemTexts::Length(int which) const {
+std::uint32_t ItemTexts::Length(std::size_t which) const {
   std::uint32_t length = 0;
-  std::memcpy(&length, data_ + static_cast<std::size_t>(which) * sizeof(std::uint32_t),
-              sizeof length);
+  std::memcpy(&length, data_.get() + which * sizeof(std::uint32_t), sizeof length);
   return length;
 }
 
-std::string_view ItemTexts::name() const {
-  if (data_ == nullptr) return {};
-  return {data_ + kHeader, Length(0)};
-}
-
-std::string_view ItemTexts::hint() const {
-  if (data_ == nullptr) return {};
-  return {data_ + kHeader + Length(0), Length(1)};
+std::string_view ItemTexts::Part(std::size_t which) const {
+  if (!data_) return {};
+  std::size_t offset = kParts * sizeof(std::uint32_t);
+  for (std::size_t i = 0; i < which; ++i) offset += Length(i);
+  return {data_.get() + offset, Length(which)};
 }
 
 std::size_t ItemTexts::AllocatedBytes() const {
-  // A caption longer than the string's own small buffer has a block of its own.
-  const std::size_t captionBytes =
-      caption_.capacity() > std::string().capacity() ? caption_.capacity() + 1 : 0;
-  if (data_ == nullptr) return captionBytes;
-  return captionBytes + kHeader + Length(0) + Length(1);
+  if (!data_) return 0;
+  return kParts * sizeof(std::uint32_t) + Length(0) + Length(1) + Length(2);
 }
 
 // --- ChildList --------------------------------------------------------------------------------
 
-std::size_t ChildList::BlockOf(int index) const {
-  // The usual access pattern is a scan from the top: try the last block and its successor
-  // before searching.
-  const std::size_t n = blocks_.size();
-  for (std::size_t b = hint_; b < n && b <= hint_ + 1; ++b) {
-    const int start = starts_[b];
-    if (index >= start && index < start + static_cast<int>(blocks_[b]->items.size())) {
-      hint_ = b;
-      return b;
+namespace {
+std::size_t LowestBit(std::size_t i) { return i & (~i + 1); }
+}  // namespace
+
+std::pair<std::size_t, int> ChildList::Locate(int index) const {
+  // A scan from the top asks for the same block or the next one: try those first.
+  if (hintStart_ >= 0 && hintBlock_ < blocks_.size()) {
+    const int size = static_cast<int>(blocks_[hintBlock_]->items.size());
+    if (index >= hintStart_ && index < hintStart_ + size) return {hintBlock_, index - hintStart_};
+    if (index >= hintStart_ + size && hintBlock_ + 1 < blocks_.size() &&
+        index < hintStart_ + size + static_cast<int>(blocks_[hintBlock_ + 1]->items.size())) {
+      hintStart_ += size;
+      ++hintBlock_;
+      return {hintBlock_, index - hintStart_};
     }
   }
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), index);
-  hint_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
-  return hint_;
+  // Descend the Fenwick tree to the block whose running total first exceeds index.
+  const std::size_t n = blocks_.size();
+  std::size_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  std::size_t position = 0;
+  int rest = index;
+  for (; step > 0; step /= 2) {
+    if (position + step <= n && fenwick_[position + step] <= rest) {
+      position += step;
+      rest -= fenwick_[position];
+    }
+  }
+  hintBlock_ = position;
+  hintStart_ = index - rest;
+  return {position, rest};
+}
+
+int ChildList::CountBefore(std::size_t block) const {
+  int total = 0;
+  for (std::size_t i = block; i > 0; i -= LowestBit(i)) total += fenwick_[i];
+  return total;
+}
+
+void ChildList::AddToCount(std::size_t block, int delta) {
+  for (std::size_t i = block + 1; i < fenwick_.size(); i += LowestBit(i)) fenwick_[i] += delta;
+}
+
+void ChildList::Renumber() {
+  std::erase_if(blocks_, [](const std::unique_ptr<ChildBlock>& block) {
+    return block->items.empty();
+  });
+  emptyBlocks_ = 0;
+  fenwick_.assign(blocks_.size() + 1, 0);
+  for (std::size_t i = 1; i <= blocks_.size(); ++i) {
+    blocks_[i - 1]->index = i - 1;
+    fenwick_[i] += static_cast<int>(blocks_[i - 1]->items.size());
+    const std::size_t up = i + LowestBit(i);
+    if (up <= blocks_.size()) fenwick_[up] += fenwick_[i];
+  }
 }
 
 MenuNode* ChildList::At(int index) const {
   if (index < 0 || index >= count_) return nullptr;
-  const std::size_t b = BlockOf(index);
-  return blocks_[b]->items[static_cast<std::size_t>(index - starts_[b])];
+  const auto [b, offset] = Locate(index);
+  return blocks_[b]->items[static_cast<std::size_t>(offset)];
 }
 
 void ChildList::Insert(int index, MenuNode* node) {
+  hintStart_ = -1;
   if (blocks_.empty()) {
     blocks_.push_back(std::make_unique<ChildBlock>());
-    starts_.push_back(0);
+    fenwick_.assign(2, 0);
+    emptyBlocks_ = 1;
   }
-  // An index at the end goes into the last block; any other into the block that holds it.
-  const std::size_t b = index >= count_ ? blocks_.size() - 1 : BlockOf(index);
+  // An index at the end goes to the end of the last block; any other into the block holding it.
+  std::size_t b = blocks_.size() - 1;
+  int offset = static_cast<int>(blocks_.back()->items.size());
+  if (index < count_) std::tie(b, offset) = Locate(index);
+  hintStart_ = -1;
   ChildBlock& block = *blocks_[b];
-  const auto offset = static_cast<std::ptrdiff_t>(std::min(index, count_) - starts_[b]);
+  if (block.items.empty()) --emptyBlocks_;
   block.items.insert(block.items.begin() + offset, node);
   node->block = &block;
-  for (std::size_t later = b + 1; later < starts_.size(); ++later) ++starts_[later];
   ++count_;
-
-  if (block.items.size() > kBlockSize) {
-    // Split the full block in two halves.
-    auto second = std::make_unique<ChildBlock>();
-    const std::size_t half = block.items.size() / 2;
-    second->items.assign(block.items.begin() + static_cast<std::ptrdiff_t>(half),
-                         block.items.end());
-    block.items.resize(half);
-    for (MenuNode* moved : second->items) moved->block = second.get();
-    const int secondStart = starts_[b] + static_cast<int>(half);
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
-    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, secondStart);
+  if (block.items.size() <= kBlockSize) {
+    AddToCount(b, 1);
+    return;
   }
-}
-
-std::size_t ChildList::BlockIndex(const ChildBlock* block) const {
-  if (hint_ < blocks_.size() && blocks_[hint_].get() == block) return hint_;
-  for (std::size_t b = 0; b < blocks_.size(); ++b)
-    if (blocks_[b].get() == block) return b;
-  return blocks_.size();
+  // Split the full block in two halves.
+  auto second = std::make_unique<ChildBlock>();
+  const auto half = static_cast<std::ptrdiff_t>(block.items.size() / 2);
+  second->items.assign(block.items.begin() + half, block.items.end());
+  block.items.erase(block.items.begin() + half, block.items.end());
+  for (MenuNode* moved : second->items) moved->block = second.get();
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
+  Renumber();
 }
 
 void ChildList::Erase(MenuNode* node) {
-  const std::size_t b = BlockIndex(node->block);
-  if (b == blocks_.size()) return;
-  auto& items = blocks_[b]->items;
+  ChildBlock* block = node->block;
+  if (block == nullptr || block->index >= blocks_.size() || blocks_[block->index].get() != block)
+    return;
+  auto& items = block->items;
   const auto it = std::find(items.begin(), items.end(), node);
   if (it == items.end()) return;
+  hintStart_ = -1;
   items.erase(it);
   node->block = nullptr;
-  for (std::size_t later = b + 1; later < starts_.size(); ++later) --starts_[later];
   --count_;
-  if (items.empty()) {
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
-    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
-    hint_ = 0;
-  }
+  AddToCount(block->index, -1);
+  // An emptied block stays until empty blocks are many, so that removing every item one at a
+  // time costs no renumbering per block.
+  if (items.empty() && ++emptyBlocks_ > 8 && emptyBlocks_ * 2 > blocks_.size()) Renumber();
 }
 
 int ChildList::IndexOf(const MenuNode* node) const {
-  const std::size_t b = BlockIndex(node->block);
-  if (b == blocks_.size()) return -1;
-  const auto& items = blocks_[b]->items;
+  const ChildBlock* block = node->block;
+  if (block == nullptr || block->index >= blocks_.size() || blocks_[block->index].get() != block)
+    return -1;
+  const auto& items = block->items;
   const auto it = std::find(items.begin(), items.end(), node);
   if (it == items.end()) return -1;
-  return starts_[b] + static_cast<int>(it - items.begin());
+  return CountBefore(block->index) + static_cast<int>(it - items.begin());
 }
 
 std::size_t ChildList::AllocatedBytes() const {
   std::size_t bytes = sizeof(ChildList) + blocks_.capacity() * sizeof(blocks_[0]) +
-                      starts_.capacity() * sizeof(int);
+                      fenwick_.capacity() * sizeof(int);
   for (const auto& block : blocks_)
     bytes += sizeof(ChildBlock) + block->items.capacity() * sizeof(MenuNode*);
   return bytes;

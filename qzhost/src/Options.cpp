@@ -4,6 +4,27 @@
 
 namespace qzhost {
 
+namespace {
+
+// A wait in milliseconds: decimal digits, at most an hour.
+std::chrono::milliseconds ParseMilliseconds(const std::string& option, const std::string& text) {
+  constexpr long long kMax = 3600000;
+  long long ms = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || (ms = ms * 10 + (c - '0')) > kMax) {
+      ms = -1;
+      break;
+    }
+  }
+  if (text.empty() || ms < 0) {
+    throw OptionsError(option + " needs a number of milliseconds from 0 to " +
+                       std::to_string(kMax) + ", not '" + text + "'");
+  }
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
 Options ParseOptions(const std::vector<std::string>& argv, const std::string& defaultExpert) {
   Options options;
   options.commandLine = argv;
@@ -36,6 +57,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
     if (name == "--registry") {
       options.registryPath = value();
       if (options.registryPath.empty()) throw OptionsError("--registry needs a file name");
+    } else if (name == "--registry-wait") {
+      options.registryWait = ParseMilliseconds(name, value());
     } else if (name == "--expert") {
       options.experts.push_back(value());
     } else if (name == "--script") {
@@ -72,6 +95,7 @@ entry point INITEXPERT0017 and runs commands from standard input or a script.
 
 Options:
   --registry FILE     the current user's registry hive (default $XDG_CONFIG_HOME/qzhost/registry.db)
+  --registry-wait MS  how long a change waits for another program's lock on the hive (default 5000)
   --expert PATH       an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
   --script FILE       read commands from FILE instead of standard input
   --json              print one JSON object per line, a "done" object after each command

@@ -1,7 +1,10 @@
 #include "qzhost/RegistryCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -92,6 +95,59 @@ void Expect(std::span<const std::string> args, std::size_t count, const char* us
   if (args.size() != count) throw CommandError(std::string("usage: ") + usage);
 }
 
+// A command's words sorted into options and positional words. Options may stand anywhere:
+// "--NAME VALUE" or "--NAME=VALUE" for the names in valued, "--NAME" for those in flags. A
+// word "--" ends the options, so that every word after it is positional, even "--" itself or a
+// word that looks like an option. Other words that begin with "--" are positional too.
+struct Words {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string, std::less<>> options;  // flags map to ""
+  bool sawDashes = false;  // a positional word begins with "--", or "--" ended the options
+  bool Has(std::string_view name) const { return options.contains(name); }
+};
+
+Words SplitWords(std::span<const std::string> args, std::initializer_list<std::string_view> valued,
+                 std::initializer_list<std::string_view> flags) {
+  const auto among = [](std::initializer_list<std::string_view> names, std::string_view word) {
+    return std::find(names.begin(), names.end(), word) != names.end();
+  };
+  Words words;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (optionsEnded || !word.starts_with("--")) {
+      words.positional.push_back(word);
+      if (word.starts_with("--")) words.sawDashes = true;
+      continue;
+    }
+    const std::size_t eq = word.find('=');
+    const std::string_view name = std::string_view(word).substr(0, eq);
+    if (word == "--") {
+      optionsEnded = words.sawDashes = true;
+    } else if (among(valued, name) && eq != std::string::npos) {
+      words.options[std::string(name)] = word.substr(eq + 1);
+    } else if (among(valued, name)) {
+      if (i + 1 >= args.size()) throw CommandError("option " + word + " needs a value");
+      words.options[word] = args[++i];
+    } else if (among(flags, name) && eq == std::string::npos) {
+      words.options[word] = "";
+    } else {
+      words.positional.push_back(word);
+      words.sawDashes = true;
+    }
+  }
+  return words;
+}
+
+// The usage error of a command, with a hint when a word that begins with "--" may have been
+// taken for an option or for the end of the options.
+CommandError UsageError(const char* usage, const Words& words) {
+  std::string message = std::string("usage: ") + usage;
+  if (words.sawDashes)
+    message += " (a word that is or begins with -- goes after a word -- that ends the options)";
+  return CommandError(message);
+}
+
 }  // namespace
 
 const char* RegistryUsage() {
@@ -130,23 +186,11 @@ Json RunRegistryCommand(std::span<const std::string> words) {
   if (verb == "set") {
     static constexpr const char* kUsage =
         "reg set KEY NAME VALUE [--type sz|expand_sz|dword|binary]";
-    std::vector<std::string> positional;
-    os::RegType type = os::RegType::Sz;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      if (!optionsEnded && a == "--") {
-        optionsEnded = true;
-      } else if (!optionsEnded && a == "--type") {
-        if (i + 1 >= args.size()) throw CommandError(std::string("usage: ") + kUsage);
-        type = ParseType(args[++i]);
-      } else if (!optionsEnded && a.starts_with("--type=")) {
-        type = ParseType(a.substr(7));
-      } else {
-        positional.push_back(a);
-      }
-    }
-    if (positional.size() != 3) throw CommandError(std::string("usage: ") + kUsage);
+    const Words parsed = SplitWords(args, {"--type"}, {});
+    if (parsed.positional.size() != 3) throw UsageError(kUsage, parsed);
+    const os::RegType type =
+        parsed.Has("--type") ? ParseType(parsed.options.at("--type")) : os::RegType::Sz;
+    const std::vector<std::string>& positional = parsed.positional;
     const std::string& keyText = positional[0];
     const std::string& name = positional[1];
     std::string data;

@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "ide/MenuNames.h"
+
 namespace qzhost {
 
 namespace {
+
+namespace menu = ide::menu;
 
 struct Entry {
   int level;  // 0: a menu of the bar; 1: its item; 2: an item of a submenu
@@ -12,16 +16,17 @@ struct Entry {
   const char* name;
 };
 
-// The menus of a late-1990s Pascal IDE. Separators carry names too, as the IDE's do.
+// The menus of a late-1990s Pascal IDE. Separators carry names too, as the IDE's do. The
+// names add-ins anchor to come from the SDK, so that the two cannot drift apart.
 constexpr Entry kMenus[] = {
-    {0, "&File", "FileMenu"},
+    {0, "&File", menu::kFileMenu},
     {1, "&New...", "FileNewItem"},
     {1, "New Applica&tion", "FileNewApplicationItem"},
     {1, "New &Form", "FileNewFormItem"},
     {1, "New &Data Module", "FileNewDataModuleItem"},
-    {1, "&Open...", "FileOpenItem"},
+    {1, "&Open...", menu::kFileOpenItem},
     {1, "Open P&roject...", "FileOpenProjectItem"},
-    {1, "&Reopen", "FileClosedFilesItem"},
+    {1, "&Reopen", menu::kFileClosedFilesItem},
     {1, "-", "FileN1"},
     {1, "&Save", "FileSaveItem"},
     {1, "Save &As...", "FileSaveAsItem"},
@@ -33,9 +38,9 @@ constexpr Entry kMenus[] = {
     {1, "&Use Unit...", "FileUseUnitItem"},
     {1, "&Print...", "FilePrintItem"},
     {1, "-", "FileN3"},
-    {1, "E&xit", "FileExitItem"},
+    {1, "E&xit", menu::kFileExitItem},
 
-    {0, "&Edit", "EditMenu"},
+    {0, "&Edit", menu::kEditMenu},
     {1, "&Undo", "EditUndoItem"},
     {1, "&Redo", "EditRedoItem"},
     {1, "-", "EditN1"},
@@ -55,7 +60,7 @@ constexpr Entry kMenus[] = {
     {1, "Creati&on Order...", "EditCreationOrderItem"},
     {1, "Loc&k Controls", "EditLockControlsItem"},
 
-    {0, "&Search", "SearchMenu"},
+    {0, "&Search", menu::kSearchMenu},
     {1, "&Find...", "SearchFindItem"},
     {1, "&Replace...", "SearchReplaceItem"},
     {1, "&Search Again", "SearchAgainItem"},
@@ -65,7 +70,7 @@ constexpr Entry kMenus[] = {
     {1, "Find &Error...", "SearchFindErrorItem"},
     {1, "Browse Symbo&l...", "SearchSymbolItem"},
 
-    {0, "&View", "ViewMenu"},
+    {0, "&View", menu::kViewMenu},
     {1, "&Project Manager", "ViewPrjMgrItem"},
     {1, "Object &Inspector", "ViewObjInspItem"},
     {1, "&Alignment Palette", "ViewAlignPaletteItem"},
@@ -89,7 +94,7 @@ constexpr Entry kMenus[] = {
     {1, "&New Edit Window", "ViewNewEditorItem"},
     {1, "&Toolbars", "ViewToolbarsItem"},
 
-    {0, "&Project", "ProjectMenu"},
+    {0, "&Project", menu::kProjectMenu},
     {1, "&Add to Project...", "ProjectAddItem"},
     {1, "&Remove from Project...", "ProjectRemoveItem"},
     {1, "&Import Type Library...", "ProjectImportTypeLibraryItem"},
@@ -105,7 +110,7 @@ constexpr Entry kMenus[] = {
     {1, "-", "ProjectN3"},
     {1, "&Options...", "ProjectOptionsItem"},
 
-    {0, "&Run", "RunMenu"},
+    {0, "&Run", menu::kRunMenu},
     {1, "&Run", "RunRunItem"},
     {1, "&Parameters...", "RunParametersItem"},
     {1, "-", "RunN1"},
@@ -122,7 +127,7 @@ constexpr Entry kMenus[] = {
     {1, "Add &Watch...", "RunAddWatchItem"},
     {1, "Add &Breakpoint", "RunAddBreakpointItem"},
 
-    {0, "&Component", "ComponentMenu"},
+    {0, "&Component", menu::kComponentMenu},
     {1, "&New Component...", "ComponentNewItem"},
     {1, "&Install Component...", "ComponentInstallItem"},
     {1, "Import Active&X Control...", "ComponentImportAXCItem"},
@@ -130,29 +135,29 @@ constexpr Entry kMenus[] = {
     {1, "Install &Packages...", "ComponentPackagesItem"},
     {1, "Configure &Palette...", "ComponentPaletteItem"},
 
-    {0, "&Database", "DatabaseMenu"},
+    {0, "&Database", menu::kDatabaseMenu},
     {1, "&Explore", "DatabaseExplorerItem"},
     {1, "&SQL Monitor", "DatabaseSQLMonitorItem"},
     {1, "&Form Wizard...", "DatabaseFormWizardItem"},
 
-    {0, "&Tools", "ToolsMenu"},
-    {1, "&Environment Options...", "ToolsOptionsItem"},
+    {0, "&Tools", menu::kToolsMenu},
+    {1, "&Environment Options...", menu::kToolsOptionsItem},
     {1, "E&ditor Options...", "ToolsEditorOptionsItem"},
     {1, "De&bugger Options...", "ToolsDebuggerOptionsItem"},
     {1, "&Repository...", "ToolsRepositoryItem"},
-    {1, "&Configure Tools...", "ToolsToolsItem"},
+    {1, "&Configure Tools...", menu::kToolsToolsItem},
     {1, "-", "ToolsN1"},
     {1, "Database Des&ktop", "ToolsDatabaseDesktopItem"},
     {1, "&Image Editor", "ToolsImageEditorItem"},
 
-    {0, "&Help", "HelpMenu"},
+    {0, "&Help", menu::kHelpMenu},
     {1, "&Contents", "HelpContentsItem"},
     {1, "&Tools Help", "HelpToolsItem"},
     {1, "&Windows SDK", "HelpWinSDKItem"},
     {1, "-", "HelpN1"},
     {1, "Customi&ze...", "HelpCustomizeItem"},
     {1, "-", "HelpN2"},
-    {1, "&About...", "HelpAboutItem"},
+    {1, "&About...", menu::kHelpAboutItem},
 };
 
 }  // namespace

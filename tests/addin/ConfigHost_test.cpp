@@ -754,7 +754,7 @@ TEST_F(ConfigHostTest, BrowseOpensTheFolderDialogAtTheDirectoryAndTakesTheChosen
   for (const Json& folder : folders) {
     EXPECT_EQ(folder["caption"], "Select a directory...");
     EXPECT_EQ(folder["title"], "");
-    EXPECT_EQ(folder["flags"], 1);  // BIF_RETURNONLYFSDIRS, no status line
+    EXPECT_EQ(folder["flags"], 1);  // kBifReturnOnlyFsDirs, no status line
   }
   EXPECT_EQ(folders[0]["initialFolder"], tree.Path("one"));
   EXPECT_TRUE(folders[3]["initialFolder"].is_null());  // a directory that does not exist

@@ -54,6 +54,7 @@ class FakeItem final : public ide::TIMenuItemIntf {
   }
   std::string GetCaption() override { return node_->caption; }
   bool SetCaption(const std::string& caption) override {
+    Record("caption #" + std::to_string(node_->id) + " " + caption);
     node_->caption = caption;
     return true;
   }
@@ -61,6 +62,8 @@ class FakeItem final : public ide::TIMenuItemIntf {
   bool SetShortCut(int) override { return false; }
   ide::TIMenuFlags GetFlags() override { return node_->flags; }
   bool SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags flags) override {
+    Record("flags #" + std::to_string(node_->id) + " " + std::to_string(mask) + " " +
+           std::to_string(flags));
     node_->flags = (node_->flags & ~mask) | (flags & mask);
     return true;
   }
@@ -83,12 +86,18 @@ class FakeItem final : public ide::TIMenuItemIntf {
   }
   ide::Ref<ide::TIMenuItemIntf> InsertItem(int index, const std::string& caption,
                                            const std::string& name, const std::string& hint,
-                                           int /*shortCut*/, int context, int /*groupIndex*/,
+                                           int shortCut, int context, int groupIndex,
                                            ide::TIMenuFlags flags,
                                            ide::TIMenuClickEvent onClick) override {
     if (host_.insertsBeforeFailure == 0) throw std::runtime_error("the host failed to insert");
     if (host_.insertsBeforeFailure > 0) --host_.insertsBeforeFailure;
     auto node = std::make_unique<FakeNode>();
+    node->id = host_.nextId++;
+    Record("insert #" + std::to_string(node_->id) + " " + std::to_string(index) + " " + caption +
+           "|" + name + "|" + hint + "|" + std::to_string(shortCut) + "|" +
+           std::to_string(context) + "|" + std::to_string(groupIndex) + "|" +
+           std::to_string(flags) + "|" + (onClick ? "click" : "none") + " -> #" +
+           std::to_string(node->id));
     node->caption = caption;
     node->name = name;
     node->hint = hint;
@@ -106,10 +115,16 @@ class FakeItem final : public ide::TIMenuItemIntf {
 
  protected:
   ~FakeItem() override {
-    if (owning_) host_.RemoveNode(node_);
+    if (!owning_) return;
+    Record("free #" + std::to_string(node_->id));
+    host_.RemoveNode(node_);
   }
 
  private:
+  void Record(std::string call) {
+    if (host_.recordCalls) host_.calls.push_back(std::move(call));
+  }
+
   FakeHost& host_;
   FakeNode* node_;
   bool owning_;

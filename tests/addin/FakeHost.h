@@ -17,6 +17,7 @@
 namespace fake {
 
 struct FakeNode {
+  int id = 0;  // numbers the items InsertItem made, from 1 in order of insertion; 0 otherwise
   std::string caption;
   std::string name;
   std::string hint;
@@ -50,6 +51,12 @@ class FakeHost {
   // What happened: "removed <caption>" per removed node, "open-file <path>",
   // "open-project <path>".
   std::vector<std::string> log;
+  // When set, every menu-changing call in order, one line each: "insert #parent index
+  // caption|name|hint|shortCut|context|groupIndex|flags|click or none -> #new",
+  // "flags #item mask flags", "caption #item text", "free #item" (an owning reference ended).
+  bool recordCalls = false;
+  std::vector<std::string> calls;
+  int nextId = 1;
   // GetItem calls so far.
   long getItemCalls = 0;
   // When not negative: that many more insertions succeed, the one after them throws.

@@ -117,7 +117,9 @@ std::vector<Json> HostSession::ReadUntilDone(bool untilEnd) {
       EXPECT_TRUE(line.contains("type")) << text;
       lines.push_back(line);
       const std::string type = line.value("type", "");
-      if (!untilEnd && (type == "done" || type == "message-box")) return lines;
+      if (!untilEnd && (type == "done" || type == "message-box" || type == "modal-open")) {
+        return lines;
+      }
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -36,9 +36,14 @@ class HostSession {
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
-  // Sends one command and returns the lines printed until its "done" (or until a message box
-  // opens, which waits for an "answer" line). Includes what start-up printed before it.
+  // Sends one command and returns the lines printed until the next "done" (or until a message
+  // box or a modal form opens, which wait for the lines that answer them). Includes what
+  // start-up printed before it. A command that ends a message box or a modal form may print
+  // more after its own "done": Read takes the rest.
   std::vector<Json> Send(const std::string& command);
+  // Reads, without sending anything, the lines printed until the next "done" or the next
+  // message box or modal form.
+  std::vector<Json> Read() { return ReadUntilDone(false); }
   // Ends the input and waits for the host to exit; the rest of its output.
   HostRun Finish();
 

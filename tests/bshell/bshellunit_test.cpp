@@ -107,7 +107,7 @@ TEST_F(BrowseForFolderTest, EmptyCaptionAndTitleAsTheConfigurationDialogPassesTh
   ASSERT_TRUE(user_.seen);
   EXPECT_EQ(user_.seen->caption, "Browse for Folder");
   EXPECT_EQ(user_.seen->title, "");
-  EXPECT_EQ(user_.seen->flags, os::BIF_RETURNONLYFSDIRS);
+  EXPECT_EQ(user_.seen->flags, os::kBifReturnOnlyFsDirs);
   EXPECT_EQ(user_.seen->data, 0);
   EXPECT_EQ(user_.seen->initial, Dir("alpha"));
   // Without a status line the callback ignores selection changes.
@@ -121,7 +121,7 @@ TEST_F(BrowseForFolderTest, TitleTurnsOnStatusLineWithEachSelectedPath) {
   std::string folder = Dir("alpha");
   const std::string deep = Dir(std::string(120, 'd') + "/" + std::string(120, 'e'));
   fs::create_directories(deep);
-  ASSERT_GE(deep.size(), os::MAX_PATH);
+  ASSERT_GE(deep.size(), os::kMaxPath);
   // A path too long for the shell's buffer has no path to show: the status line keeps what it
   // showed.
   user_.selections = {Dir("beta"), deep, Dir("alpha") + "/"};
@@ -132,7 +132,7 @@ TEST_F(BrowseForFolderTest, TitleTurnsOnStatusLineWithEachSelectedPath) {
   EXPECT_EQ(user_.seen->caption, "Select a directory...");
   EXPECT_EQ(user_.seen->unit_caption, "Select a directory...");
   EXPECT_EQ(user_.seen->title, "Where are the units?");
-  EXPECT_EQ(user_.seen->flags, os::BIF_RETURNONLYFSDIRS | os::BIF_STATUSTEXT);
+  EXPECT_EQ(user_.seen->flags, os::kBifReturnOnlyFsDirs | os::kBifStatusText);
   EXPECT_EQ(user_.seen->data, 1);
   // The preselected initial folder is a selection change too.
   EXPECT_EQ(user_.seen->status_texts, std::vector<std::string>{Dir("alpha")});

@@ -298,7 +298,7 @@ std::vector<std::uint8_t> BitmapResource(std::int32_t width, std::int32_t height
 
 class ImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterResource(module_, RT_BITMAP, "PIC", bitmap_); }
+  void SetUp() override { RegisterResource(module_, kRtBitmap, "PIC", bitmap_); }
   void TearDown() override { UnregisterResources(module_); }
 
   const HINSTANCE module_ = HInstanceOf(&kMarker);

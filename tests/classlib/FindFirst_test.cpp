@@ -41,10 +41,11 @@ class FindFirstTest : public ::testing::Test {
   }
   // Every name that a search of mask in the folder returns, checking that the search ends
   // with a non-zero code.
-  Names Search(const std::string& mask, int attr) const {
+  Names Search(const std::string& mask, int attr,
+               TFindDetail detail = TFindDetail::fdAll) const {
     Names names;
     TSearchRec rec;
-    int result = FindFirst(Path(mask), attr, rec);
+    int result = FindFirst(Path(mask), attr, rec, detail);
     while (result == 0) {
       EXPECT_TRUE(names.insert(rec.Name).second) << "returned twice: " << rec.Name;
       result = FindNext(rec);
@@ -75,6 +76,11 @@ TEST_F(FindFirstTest, AttributeMaskExcludesHiddenSystemAndUnaskedDirectories) {
   Names system_too = files;
   system_too.insert({"pipe.pas", "dangling.pas"});
   EXPECT_EQ(Search("*.*", faSysFile), system_too);
+
+  // A search for kinds only filters by the same attributes.
+  for (int attr : {faReadOnly | faDirectory, 0, faAnyFile, faDirectory | faHidden, faSysFile}) {
+    EXPECT_EQ(Search("*.*", attr, TFindDetail::fdKindsOnly), Search("*.*", attr)) << attr;
+  }
 }
 
 TEST_F(FindFirstTest, MasksMatchWithoutRegardToCase) {
@@ -108,6 +114,12 @@ TEST_F(FindFirstTest, FillsTheRecordOfEachMatch) {
   struct stat st {};
   ASSERT_EQ(stat(Path("Unit1.pas").c_str(), &st), 0);
   EXPECT_EQ(rec.Time, static_cast<std::int64_t>(st.st_mtime));
+
+  // Kinds only: no size, time or read-only bit.
+  ASSERT_EQ(FindFirst(Path("unit1.PAS"), 0, rec, TFindDetail::fdKindsOnly), 0);
+  EXPECT_EQ(rec.Attr, faArchive);
+  EXPECT_EQ(rec.Size, 0);
+  EXPECT_EQ(rec.Time, 0);
 
   ASSERT_EQ(FindFirst(Path("old.pas"), faDirectory, rec), 0);  // restarts the search
   EXPECT_EQ(rec.Attr & faDirectory, faDirectory);

@@ -266,8 +266,8 @@ class FormResourceTest : public ::testing::Test {
  protected:
   static constexpr HINSTANCE kModule = 0x7e57;
   FormResourceTest() {
-    RegisterResource(kModule, RT_RCDATA, "TTESTFORM", AsBytes(text_));
-    RegisterResource(kModule, RT_BITMAP, "LOGO", logo_);
+    RegisterResource(kModule, kRtRcData, "TTESTFORM", AsBytes(text_));
+    RegisterResource(kModule, kRtBitmap, "LOGO", logo_);
   }
   ~FormResourceTest() override { UnregisterResources(kModule); }
   static std::span<const std::uint8_t> AsBytes(const std::string& text) {

@@ -245,9 +245,9 @@ TEST(TBitmap, LoadsTheBitmapResourceOfAModule) {
   static const Bytes resource = Encode(SplashLabel(), false);
   static const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'};
   const HINSTANCE module = HInstanceOf(&resource);
-  RegisterResource(module, RT_BITMAP, "INFO_LABEL", resource);
-  RegisterResource(module, RT_RCDATA, "ONLY_DATA", resource);
-  RegisterResource(module, RT_BITMAP, "BROKEN", text);
+  RegisterResource(module, kRtBitmap, "INFO_LABEL", resource);
+  RegisterResource(module, kRtRcData, "ONLY_DATA", resource);
+  RegisterResource(module, kRtBitmap, "BROKEN", text);
 
   TBitmap bitmap;
   bitmap.LoadFromResourceName(module, "info_label");
@@ -271,7 +271,7 @@ TEST(TBitmap, LoadsTheBitmapResourceOfAModule) {
 TEST(TPicture, RaisesOnChangeOnlyWhenItLoadsAnImage) {
   static const Bytes resource = Encode(SplashLabel(), false);
   const HINSTANCE module = HInstanceOf(&resource);
-  RegisterResource(module, RT_BITMAP, "INFO_LABEL", resource);
+  RegisterResource(module, kRtBitmap, "INFO_LABEL", resource);
 
   TPicture picture;
   int changes = 0;

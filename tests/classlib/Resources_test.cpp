@@ -25,42 +25,42 @@ bool Holds(std::optional<std::span<const std::uint8_t>> found,
 }
 
 TEST(Resources, FindsByModuleTypeAndNameIgnoringCase) {
-  RegisterResource(kModuleA, RT_BITMAP, "Logo", kLogo);
-  RegisterResource(kModuleA, RT_RCDATA, "TCONFIGABOUTFRM", kForm);
-  RegisterResource(kModuleB, RT_BITMAP, "LOGO", kOther);
+  RegisterResource(kModuleA, kRtBitmap, "Logo", kLogo);
+  RegisterResource(kModuleA, kRtRcData, "TCONFIGABOUTFRM", kForm);
+  RegisterResource(kModuleB, kRtBitmap, "LOGO", kOther);
 
-  EXPECT_TRUE(Holds(FindResource(kModuleA, "bitmap", "logo"), kLogo));
-  EXPECT_TRUE(Holds(FindResource(kModuleA, RT_RCDATA, "TConfigAboutFrm"), kForm));
-  EXPECT_TRUE(Holds(FindResource(kModuleB, RT_BITMAP, "Logo"), kOther));
-  EXPECT_FALSE(FindResource(kModuleA, RT_RCDATA, "LOGO"));      // another type
-  EXPECT_FALSE(FindResource(kModuleA, RT_BITMAP, "LOGO2"));     // another name
-  EXPECT_FALSE(FindResource(kModuleA + 1, RT_BITMAP, "LOGO"));  // another module
+  EXPECT_TRUE(Holds(FindResourceData(kModuleA, "bitmap", "logo"), kLogo));
+  EXPECT_TRUE(Holds(FindResourceData(kModuleA, kRtRcData, "TConfigAboutFrm"), kForm));
+  EXPECT_TRUE(Holds(FindResourceData(kModuleB, kRtBitmap, "Logo"), kOther));
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtRcData, "LOGO"));      // another type
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtBitmap, "LOGO2"));     // another name
+  EXPECT_FALSE(FindResourceData(kModuleA + 1, kRtBitmap, "LOGO"));  // another module
 
   // Registering a name again replaces its bytes.
-  RegisterResource(kModuleA, RT_BITMAP, "LOGO", kOther);
-  EXPECT_TRUE(Holds(FindResource(kModuleA, RT_BITMAP, "LOGO"), kOther));
+  RegisterResource(kModuleA, kRtBitmap, "LOGO", kOther);
+  EXPECT_TRUE(Holds(FindResourceData(kModuleA, kRtBitmap, "LOGO"), kOther));
 
   UnregisterResources(kModuleA);
-  EXPECT_FALSE(FindResource(kModuleA, RT_BITMAP, "LOGO"));
-  EXPECT_FALSE(FindResource(kModuleA, RT_RCDATA, "TCONFIGABOUTFRM"));
-  EXPECT_TRUE(Holds(FindResource(kModuleB, RT_BITMAP, "LOGO"), kOther));  // untouched
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtBitmap, "LOGO"));
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtRcData, "TCONFIGABOUTFRM"));
+  EXPECT_TRUE(Holds(FindResourceData(kModuleB, kRtBitmap, "LOGO"), kOther));  // untouched
   UnregisterResources(kModuleB);
   UnregisterResources(kModuleB);  // nothing left: no effect
-  EXPECT_FALSE(FindResource(kModuleB, RT_BITMAP, "LOGO"));
+  EXPECT_FALSE(FindResourceData(kModuleB, kRtBitmap, "LOGO"));
 }
 
 TEST(Resources, RegistrarHoldsItsEntriesForItsLifetime) {
   const ResourceRegistrar::Entry entries[] = {
-      {RT_BITMAP, "INFO_LABEL", kLogo},
-      {RT_RCDATA, "TCONFIGABOUTFRM", kForm},
+      {kRtBitmap, "INFO_LABEL", kLogo},
+      {kRtRcData, "TCONFIGABOUTFRM", kForm},
   };
   {
     const ResourceRegistrar registrar(kModuleA, entries);
-    EXPECT_TRUE(Holds(FindResource(kModuleA, RT_BITMAP, "INFO_LABEL"), kLogo));
-    EXPECT_TRUE(Holds(FindResource(kModuleA, RT_RCDATA, "TCONFIGABOUTFRM"), kForm));
+    EXPECT_TRUE(Holds(FindResourceData(kModuleA, kRtBitmap, "INFO_LABEL"), kLogo));
+    EXPECT_TRUE(Holds(FindResourceData(kModuleA, kRtRcData, "TCONFIGABOUTFRM"), kForm));
   }
-  EXPECT_FALSE(FindResource(kModuleA, RT_BITMAP, "INFO_LABEL"));
-  EXPECT_FALSE(FindResource(kModuleA, RT_RCDATA, "TCONFIGABOUTFRM"));
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtBitmap, "INFO_LABEL"));
+  EXPECT_FALSE(FindResourceData(kModuleA, kRtRcData, "TCONFIGABOUTFRM"));
 }
 
 int Anchor() { return 0; }

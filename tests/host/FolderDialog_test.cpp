@@ -24,30 +24,30 @@ std::string initialFolder;  // what the callback preselects
 std::string chosenFolder;   // what the button got back
 
 int Callback(os::HWND wnd, unsigned msg, std::intptr_t lParam, std::intptr_t) {
-  if (msg == os::BFFM_INITIALIZED) {
+  if (msg == os::kBffmInitialized) {
     os::SetWindowTextA(wnd, "Pick a folder");
-    os::SendMessageA(wnd, os::BFFM_SETSELECTIONA, 1,
+    os::SendMessageA(wnd, os::kBffmSetSelectionA, 1,
                      reinterpret_cast<std::intptr_t>(initialFolder.c_str()));
-  } else if (msg == os::BFFM_SELCHANGED) {
-    std::array<char, os::MAX_PATH + 1> path{};
+  } else if (msg == os::kBffmSelChanged) {
+    std::array<char, os::kMaxPath + 1> path{};
     if (!os::SHGetPathFromIDListA(reinterpret_cast<os::LPCITEMIDLIST>(lParam), path.data()))
       return 0;
     if (std::string(path.data()).ends_with("boom")) throw std::runtime_error("boom");
-    os::SendMessageA(wnd, os::BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<std::intptr_t>(path.data()));
+    os::SendMessageA(wnd, os::kBffmSetStatusTextA, 0, reinterpret_cast<std::intptr_t>(path.data()));
   }
   return 0;
 }
 
 void Browse(classlib::TObject*) {
-  std::array<char, os::MAX_PATH + 1> name{};
+  std::array<char, os::kMaxPath + 1> name{};
   os::BROWSEINFOA info;
   info.hwndOwner = 77;
   info.pszDisplayName = name.data();
   info.lpszTitle = "Choose";
-  info.ulFlags = os::BIF_RETURNONLYFSDIRS | os::BIF_STATUSTEXT;
+  info.ulFlags = os::kBifReturnOnlyFsDirs | os::kBifStatusText;
   info.lpfn = Callback;
   const os::ItemIdListPtr list(os::SHBrowseForFolderA(&info));
-  std::array<char, os::MAX_PATH + 1> path{};
+  std::array<char, os::kMaxPath + 1> path{};
   chosenFolder = os::SHGetPathFromIDListA(list.get(), path.data()) ? path.data() : "(none)";
 }
 
@@ -110,7 +110,7 @@ TEST_F(FolderDialogTest, ShowsTheDialogAndItsEventsAndTakesTheUsersChoice) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]["caption"], "Pick a folder");
   EXPECT_EQ(shown[0]["title"], "Choose");
-  EXPECT_EQ(shown[0]["flags"], os::BIF_RETURNONLYFSDIRS | os::BIF_STATUSTEXT);
+  EXPECT_EQ(shown[0]["flags"], os::kBifReturnOnlyFsDirs | os::kBifStatusText);
   EXPECT_EQ(shown[0]["owner"], 77);
   EXPECT_EQ(shown[0]["initialFolder"], Path("a"));
   EXPECT_EQ(shown[1]["initialFolder"], Path("a"));

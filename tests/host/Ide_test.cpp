@@ -428,5 +428,44 @@ TEST_F(IdeTest, RegistryCommandsRoundTripEveryType) {
             "line 15: reg: '0g' is not binary data (hex digits, two per byte)");
 }
 
+TEST_F(IdeTest, RegistrySetTakesWordsThatBeginWithDashesAfterTheEndOfOptions) {
+  struct Case {
+    const char* words;  // after "reg set"
+    const char* name;
+    Json data;  // the value stored
+  };
+  const Case cases[] = {
+      {"K A -- --", "A", "--"},
+      {"K B --x", "B", "--x"},
+      {"K C -- --type", "C", "--type"},
+      {"--type dword K D -- --5", "D", nullptr},  // not a dword: refused
+      {"--type=dword -- K E 5", "E", 5},
+      {"-- K --type=dword --", "--type=dword", "--"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string("reg set ") + c.words + "\n";
+  script += "reg set K N --\n";
+  IdeRun run(dir, script, {}, true, false);
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 1);
+  const std::vector<Json> lines = run.lines();
+  const std::vector<Json> set = OfType(lines, "reg-set");
+  ASSERT_EQ(set.size(), 5u);
+  std::size_t next = 0;
+  for (const Case& c : cases) {
+    if (c.data.is_null()) continue;
+    EXPECT_EQ(set[next]["name"], c.name) << c.words;
+    EXPECT_EQ(set[next]["data"], c.data) << c.words;
+    ++next;
+  }
+  const std::vector<Json> errors = OfType(lines, "error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(
+      errors[0]["message"].get<std::string>().starts_with("line 4: reg: '--5' is not a dword"));
+  EXPECT_EQ(errors[1]["message"],
+            "line 7: reg: usage: reg set KEY NAME VALUE [--type sz|expand_sz|dword|binary] (a "
+            "word that is or begins with -- goes after a word -- that ends the options)");
+}
+
 }  // namespace
 }  // namespace qzhost

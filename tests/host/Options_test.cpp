@@ -10,6 +10,7 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
   const std::vector<std::string> argv = {"qzhost",
                                          "--registry",
                                          "h.db",
+                                         "--registry-wait=250",
                                          "--expert=a.so",
                                          "-QZNOSPLASH",
                                          "--expert",
@@ -28,6 +29,7 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
   const Options o = ParseOptions(argv, "default.so");
   EXPECT_EQ(o.commandLine, argv);
   EXPECT_EQ(o.registryPath, "h.db");
+  EXPECT_EQ(o.registryWait, std::chrono::milliseconds(250));
   EXPECT_EQ(o.experts, (std::vector<std::string>{"a.so", "b.so"}));
   EXPECT_EQ(o.ideSwitches, (std::vector<std::string>{"-QZNOSPLASH", "/np"}));
   EXPECT_EQ(o.without, (std::vector<std::string>{"FileMenu", "MainMenu"}));
@@ -61,6 +63,12 @@ TEST(OptionsTest, RejectsUnknownAndIncompleteOptions) {
       {{"qzhost", "--registry"}, "option --registry needs a value"},
       {{"qzhost", "--json=yes"}, "option --json takes no value"},
       {{"qzhost", "--script="}, "--script needs a file name"},
+      {{"qzhost", "--registry-wait", "5s"},
+       "--registry-wait needs a number of milliseconds from 0 to 3600000, not '5s'"},
+      {{"qzhost", "--registry-wait="},
+       "--registry-wait needs a number of milliseconds from 0 to 3600000, not ''"},
+      {{"qzhost", "--registry-wait", "3600001"},
+       "--registry-wait needs a number of milliseconds from 0 to 3600000, not '3600001'"},
   };
   for (const Case& c : cases) {
     try {

@@ -25,9 +25,10 @@ class TempTree : public ::testing::Test {
   void WriteFile(const std::string& name, const std::string& content = "x") const {
     std::ofstream(Path(name), std::ios::binary) << content;
   }
-  std::map<std::string, os::DirEntry> ReadAll(const std::string& dir) const {
+  std::map<std::string, os::DirEntry> ReadAll(
+      const std::string& dir, os::EntryDetail detail = os::EntryDetail::kFull) const {
     std::map<std::string, os::DirEntry> entries;
-    auto reader = os::DirReader::Open(dir);
+    auto reader = os::DirReader::Open(dir, nullptr, detail);
     EXPECT_TRUE(reader.has_value()) << dir;
     if (!reader) return entries;
     while (auto entry = reader->Next()) entries[entry->name] = *entry;
@@ -76,6 +77,17 @@ TEST_F(TempTree, MapsEachKindOfEntryToWindowsAttributes) {
   struct stat st {};
   ASSERT_EQ(stat(Path("plain.pas").c_str(), &st), 0);
   EXPECT_EQ(entries.at("plain.pas").modified, static_cast<std::int64_t>(st.st_mtime));
+
+  // Kinds only: the same kinds (links followed, dangling links system files), nothing else.
+  const auto kinds = ReadAll(root_, os::EntryDetail::kKinds);
+  EXPECT_EQ(kinds.size(), std::size(expected));
+  for (const auto& e : expected) {
+    const auto found = kinds.find(e.name);
+    ASSERT_NE(found, kinds.end()) << e.name;
+    EXPECT_EQ(found->second.attributes, e.attributes) << e.name;
+    EXPECT_EQ(found->second.size, 0) << e.name;
+    EXPECT_EQ(found->second.modified, 0) << e.name;
+  }
 }
 
 // Whether the current user may write a file that has no write permission; root may.

@@ -86,6 +86,7 @@ class HiveTest : public ::testing::Test {
   void SetUp() override { hive_ = Hive::Open(path_); }
   void TearDown() override {
     os::testing::SetRegistryWriteFailure(-1);
+    os::SetRegistryWaitLimit(os::kDefaultRegistryWaitLimit);
     hive_.reset();
   }
   void Reopen() {
@@ -499,6 +500,57 @@ TEST_F(HiveTest, SeveralProcessesWritingAtOnceLoseNothing) {
     }
   }
   EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kChildren * kWrites + 1));
+}
+
+// Another connection holds the write lock throughout (as a second program in a save would).
+// With a wait limit of zero, anything that waited for the lock would fail at once: reads, and
+// opening keys that exist, with or without create, must not need it, in this hive and in one
+// opened while the lock is held. A change waits out the limit once and fails naming the wait,
+// having written nothing; once the lock is gone it succeeds.
+TEST_F(HiveTest, ReadsNeverWaitForAnotherWriterAndChangesFailAfterTheWaitLimit) {
+  const RegKeyId key = Key("Software\\Held");
+  hive_->SetValue(key, "v", RegType::Sz, "before");
+  hive_.reset();
+  os::SetRegistryWaitLimit(std::chrono::milliseconds(0));
+  hive_ = Hive::Open(path_);  // a hive that is open already when the lock is taken
+  SqliteFile writer(path_);
+  writer.Run("BEGIN IMMEDIATE");
+  writer.Run("UPDATE reg_values SET data = 'uncommitted'");
+
+  const auto expectReads = [key](Hive& hive) {
+    EXPECT_EQ(hive.OpenKey("software\\held", true), key);
+    EXPECT_EQ(hive.OpenKey("Software\\Held", false), key);
+    EXPECT_EQ(hive.OpenKey("Software\\Missing", false), std::nullopt);
+    EXPECT_EQ(hive.GetValue(key, "v"), (RegValue{"v", RegType::Sz, "before"}));
+    EXPECT_EQ(hive.SubKeyNames(*hive.OpenKey("Software", false)),
+              std::vector<std::string>{"Held"});
+    EXPECT_EQ(Names(hive.Values(key)), std::vector<std::string>{"v"});
+  };
+  expectReads(*hive_);
+  expectReads(*Hive::Open(path_));
+
+  os::SetRegistryWaitLimit(std::chrono::milliseconds(50));
+  Reopen();
+  const auto expectBusy = [](const auto& change) {
+    try {
+      change();
+      ADD_FAILURE() << "a change went through while another program held the lock";
+    } catch (const RegistryError& e) {
+      EXPECT_NE(std::string(e.what()).find("another program kept the hive locked for longer "
+                                           "than 50 ms"),
+                std::string::npos)
+          << e.what();
+    }
+  };
+  expectBusy([&] { hive_->SetValue(key, "v", RegType::Sz, "mine"); });
+  expectBusy([&] { hive_->OpenKey("Software\\New", true); });
+  expectBusy([&] { Hive::Transaction transaction(*hive_); });
+
+  writer.Run("ROLLBACK");
+  hive_->SetValue(key, "v", RegType::Sz, "mine");
+  EXPECT_TRUE(hive_->OpenKey("Software\\New", true).has_value());
+  Reopen();
+  EXPECT_EQ(hive_->Values(key), (std::vector<RegValue>{{"v", RegType::Sz, "mine"}}));
 }
 
 // The data that the killed writer gives value i: long enough to span several pages.

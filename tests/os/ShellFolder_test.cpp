@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 struct Message {
   os::HWND wnd;
   unsigned msg;
-  std::string item;  // the path of BFFM_SELCHANGED's item list ("" for other messages)
+  std::string item;  // the path of kBffmSelChanged's item list ("" for other messages)
   std::intptr_t data;
 };
 
@@ -30,8 +30,8 @@ std::function<void(os::HWND, unsigned, std::intptr_t)> react;
 
 int RecordingCallback(os::HWND wnd, unsigned msg, std::intptr_t lParam, std::intptr_t data) {
   std::string item;
-  if (msg == os::BFFM_SELCHANGED) {
-    std::array<char, os::MAX_PATH + 1> buffer{};
+  if (msg == os::kBffmSelChanged) {
+    std::array<char, os::kMaxPath + 1> buffer{};
     os::SHGetPathFromIDListA(reinterpret_cast<os::LPCITEMIDLIST>(lParam), buffer.data());
     item = buffer.data();
   }
@@ -49,7 +49,7 @@ class ScriptedHandler : public os::FolderDialogHandler {
 };
 
 std::string PathOf(os::LPCITEMIDLIST list) {
-  std::array<char, os::MAX_PATH + 1> buffer{};
+  std::array<char, os::kMaxPath + 1> buffer{};
   if (!os::SHGetPathFromIDListA(list, buffer.data())) return "<no path>";
   return buffer.data();
 }
@@ -67,7 +67,7 @@ class ShellFolderTest : public ::testing::Test {
     std::ofstream(root_ / "file.txt") << "x";
     os::SetFolderDialogHandler(&handler_);
     info_.lpszTitle = "Choose";
-    info_.ulFlags = os::BIF_RETURNONLYFSDIRS;
+    info_.ulFlags = os::kBifReturnOnlyFsDirs;
     info_.lpfn = RecordingCallback;
     info_.lParam = 42;
     info_.pszDisplayName = display_name_.data();
@@ -89,7 +89,7 @@ class ShellFolderTest : public ::testing::Test {
   const fs::path root_{dir_.Root()};
   ScriptedHandler handler_;
   os::BROWSEINFOA info_;
-  std::array<char, os::MAX_PATH + 1> display_name_{};
+  std::array<char, os::kMaxPath + 1> display_name_{};
   std::size_t live_before_ = 0;
 };
 
@@ -97,13 +97,13 @@ TEST_F(ShellFolderTest, CallbackSeesInitialisedThenEachSelectionChangeAndDialogR
   const std::string alpha = Dir("alpha"), beta = Dir("beta");
   info_.hwndOwner = 7;
   react = [&](os::HWND wnd, unsigned msg, std::intptr_t lParam) {
-    if (msg == os::BFFM_INITIALIZED) {
+    if (msg == os::kBffmInitialized) {
       EXPECT_TRUE(os::SetWindowTextA(wnd, "Pick one"));
-      os::SendMessageA(wnd, os::BFFM_SETSELECTIONA, 1,
+      os::SendMessageA(wnd, os::kBffmSetSelectionA, 1,
                        reinterpret_cast<std::intptr_t>(alpha.c_str()));
-    } else if (msg == os::BFFM_SELCHANGED) {
+    } else if (msg == os::kBffmSelChanged) {
       std::string status = "at " + PathOf(reinterpret_cast<os::LPCITEMIDLIST>(lParam));
-      os::SendMessageA(wnd, os::BFFM_SETSTATUSTEXTA, 0,
+      os::SendMessageA(wnd, os::kBffmSetStatusTextA, 0,
                        reinterpret_cast<std::intptr_t>(status.c_str()));
     }
   };
@@ -112,7 +112,7 @@ TEST_F(ShellFolderTest, CallbackSeesInitialisedThenEachSelectionChangeAndDialogR
     window = dialog.window();
     EXPECT_EQ(dialog.caption(), "Pick one");
     EXPECT_EQ(dialog.title(), "Choose");
-    EXPECT_EQ(dialog.flags(), os::BIF_RETURNONLYFSDIRS);
+    EXPECT_EQ(dialog.flags(), os::kBifReturnOnlyFsDirs);
     EXPECT_EQ(dialog.owner(), 7u);
     EXPECT_EQ(dialog.SelectedPath(), alpha);
     EXPECT_EQ(dialog.status_texts(), std::vector<std::string>{"at " + alpha});
@@ -126,10 +126,10 @@ TEST_F(ShellFolderTest, CallbackSeesInitialisedThenEachSelectionChangeAndDialogR
   EXPECT_EQ(Browse(), beta);
   EXPECT_STREQ(display_name_.data(), "beta");
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].msg, os::BFFM_INITIALIZED);
-  EXPECT_EQ(messages[1].msg, os::BFFM_SELCHANGED);
+  EXPECT_EQ(messages[0].msg, os::kBffmInitialized);
+  EXPECT_EQ(messages[1].msg, os::kBffmSelChanged);
   EXPECT_EQ(messages[1].item, alpha);
-  EXPECT_EQ(messages[2].msg, os::BFFM_SELCHANGED);
+  EXPECT_EQ(messages[2].msg, os::kBffmSelChanged);
   EXPECT_EQ(messages[2].item, beta);
   for (const Message& m : messages) {
     EXPECT_EQ(m.wnd, window);
@@ -178,7 +178,7 @@ TEST_F(ShellFolderTest, CancelWithoutHandlerOrByHandlerReturnsNull) {
     display_name_[0] = '\0';
     EXPECT_EQ(Browse(), "");
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages[0].msg, os::BFFM_INITIALIZED);
+    EXPECT_EQ(messages[0].msg, os::kBffmInitialized);
     EXPECT_STREQ(display_name_.data(), "");
   }
 }
@@ -193,16 +193,16 @@ TEST_F(ShellFolderTest, OkOnlyOnExistingDirectoryWhenFileSystemDirsAreRequired) 
   const std::string missing = Dir("missing"), file = Dir("file.txt"), alpha = Dir("alpha");
   os::ItemIdListPtr virtual_item(os::ILCreateNonFileSystemItemA("Control Panel"));
   const Case cases[] = {
-      {"nothing selected", os::BIF_RETURNONLYFSDIRS, [](os::FolderDialog&) {},
+      {"nothing selected", os::kBifReturnOnlyFsDirs, [](os::FolderDialog&) {},
        "no folder is selected"},
-      {"missing", os::BIF_RETURNONLYFSDIRS, [&](os::FolderDialog& d) { d.Select(missing); },
+      {"missing", os::kBifReturnOnlyFsDirs, [&](os::FolderDialog& d) { d.Select(missing); },
        "is not an existing directory"},
-      {"file", os::BIF_RETURNONLYFSDIRS, [&](os::FolderDialog& d) { d.Select(file); },
+      {"file", os::kBifReturnOnlyFsDirs, [&](os::FolderDialog& d) { d.Select(file); },
        "is not an existing directory"},
-      {"outside file system", os::BIF_RETURNONLYFSDIRS,
+      {"outside file system", os::kBifReturnOnlyFsDirs,
        [&](os::FolderDialog& d) { d.SelectItem(virtual_item.get()); },
        "is not a file-system folder"},
-      {"directory", os::BIF_RETURNONLYFSDIRS, [&](os::FolderDialog& d) { d.Select(alpha); },
+      {"directory", os::kBifReturnOnlyFsDirs, [&](os::FolderDialog& d) { d.Select(alpha); },
        nullptr},
       {"missing, no check", 0, [&](os::FolderDialog& d) { d.Select(missing); }, nullptr},
   };
@@ -234,8 +234,8 @@ TEST_F(ShellFolderTest, PathFromItemIdList) {
     os::ItemIdListPtr list;
     bool ok;
   };
-  const std::string longest(os::MAX_PATH - 1, 'a');  // with its NUL it just fits
-  const std::string too_long(os::MAX_PATH, 'a');
+  const std::string longest(os::kMaxPath - 1, 'a');  // with its NUL it just fits
+  const std::string too_long(os::kMaxPath, 'a');
   Case cases[] = {
       {"null", nullptr, false},
       {"outside file system", os::ItemIdListPtr(os::ILCreateNonFileSystemItemA("Printers")), false},
@@ -244,7 +244,7 @@ TEST_F(ShellFolderTest, PathFromItemIdList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::array<char, os::MAX_PATH + 1> buffer;
+    std::array<char, os::kMaxPath + 1> buffer;
     buffer.fill('#');
     EXPECT_EQ(os::SHGetPathFromIDListA(c.list.get(), buffer.data()), c.ok);
     EXPECT_EQ(std::string(buffer.data()), c.ok ? longest : "");
@@ -256,11 +256,11 @@ TEST_F(ShellFolderTest, PathFromItemIdList) {
 TEST_F(ShellFolderTest, CallbackMayChangeTheSelectionByItemIdListWhileNotified) {
   const std::string alpha = Dir("alpha"), beta = Dir("beta");
   react = [&](os::HWND wnd, unsigned msg, std::intptr_t lParam) {
-    if (msg != os::BFFM_SELCHANGED) return;
+    if (msg != os::kBffmSelChanged) return;
     auto item = reinterpret_cast<os::LPCITEMIDLIST>(lParam);
     if (PathOf(item) != alpha) return;
     os::ItemIdListPtr redirect(os::ILCreateFromPathA(beta.c_str()));
-    os::SendMessageA(wnd, os::BFFM_SETSELECTIONA, 0,
+    os::SendMessageA(wnd, os::kBffmSetSelectionA, 0,
                      reinterpret_cast<std::intptr_t>(redirect.get()));
     // The list this call was handed is still valid after the selection moved on.
     EXPECT_EQ(PathOf(item), alpha);
@@ -286,7 +286,7 @@ TEST_F(ShellFolderTest, ExceptionFromHandlerDestroysTheDialog) {
   EXPECT_THROW(os::SHBrowseForFolderA(&info_), std::runtime_error);
   EXPECT_FALSE(os::SetWindowTextA(window, "late"));
   EXPECT_EQ(
-      os::SendMessageA(window, os::BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<std::intptr_t>("late")),
+      os::SendMessageA(window, os::kBffmSetStatusTextA, 0, reinterpret_cast<std::intptr_t>("late")),
       0);
 }
 

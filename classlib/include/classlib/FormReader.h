@@ -146,7 +146,7 @@ CLASSLIB_API void RegisterComponentClass(const std::string& class_name, TCompone
 CLASSLIB_API void ReadComponentText(TCustomForm& form, std::string_view text, HINSTANCE module = 0);
 CLASSLIB_API void ReadComponentText(TCustomForm& form, std::string_view text,
                                     const TMethodTable& methods, HINSTANCE module = 0);
-// Reads the form text stored as the RT_RCDATA resource resource_name of module. Throws
+// Reads the form text stored as the kRtRcData resource resource_name of module. Throws
 // EResNotFound when the module has no such resource.
 CLASSLIB_API void ReadComponentResource(TCustomForm& form, HINSTANCE module,
                                         const std::string& resource_name);

@@ -19,8 +19,8 @@ namespace classlib {
 using HINSTANCE = std::uintptr_t;
 
 // Resource types, named as the Windows resource types are.
-inline constexpr std::string_view RT_BITMAP = "BITMAP";
-inline constexpr std::string_view RT_RCDATA = "RCDATA";
+inline constexpr std::string_view kRtBitmap = "BITMAP";
+inline constexpr std::string_view kRtRcData = "RCDATA";
 
 HINSTANCE HInstanceOf(const void* address);
 
@@ -31,7 +31,7 @@ void RegisterResource(HINSTANCE module, std::string_view type, std::string_view 
 // Withdraws every resource of a module.
 void UnregisterResources(HINSTANCE module);
 // The bytes of a resource, or empty.
-std::optional<std::span<const std::uint8_t>> FindResource(HINSTANCE module, std::string_view type,
+std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module, std::string_view type,
                                                          std::string_view name);
 
 // Registers a module's resources for as long as this object lives; a module keeps one as a

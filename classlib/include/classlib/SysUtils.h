@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/Platform.h"
+
 namespace classlib {
 
 // The class library's base exception; the host's default error reporting shows what().
@@ -33,9 +35,10 @@ std::string Trim(std::string_view text);
 std::string ReplaceTextAll(std::string_view text, std::string_view pattern,
                            std::string_view replacement);
 
-// The path delimiter of file names on this platform ("\" on Windows, "/" on POSIX).
-inline constexpr char PathDelim = '/';
-// The part of a file name after its last path delimiter or ":".
+// The path delimiter of file names on this platform ("\" on Windows, "/" on POSIX): the OS
+// layer's.
+inline constexpr char PathDelim = os::kPathDelim;
+// The part of a file name after its last path delimiter or ":" (on Windows "/" delimits too).
 std::string ExtractFileName(std::string_view path);
 // The extension: from the last "." to the end, when no delimiter or ":" follows that ".".
 std::string ExtractFileExt(std::string_view path);
@@ -62,19 +65,25 @@ struct CLASSLIB_API TSearchRec {
 
   std::int64_t Time = 0;  // last modification, seconds since the epoch
   std::int64_t Size = 0;
-  int Attr = 0;           // fa... bits of the current entry
-  std::string Name;       // the current entry's name, without its folder
+  int Attr = 0;      // fa... bits of the current entry
+  std::string Name;  // the current entry's name, without its folder
 
   struct State;
   std::unique_ptr<State> state;
 };
+
+// What a search fills in of each match: everything, or (fdKindsOnly) the name and the
+// directory, hidden, system and archive bits, which the directory listing gives at the cost of
+// the listing alone; then Size, Time and the read-only bit stay 0.
+enum class TFindDetail { fdAll, fdKindsOnly };
 
 // Starts a search for path, a folder followed by a name mask with the wildcards "*" and "?"
 // ("*.*" matches every name, with or without an extension). Entries with the hidden, system
 // or volume attribute, and directories, are returned only when attr includes that attribute;
 // read-only and archive entries are always returned. Returns 0 with the first match in rec,
 // or a non-zero error code when nothing matches or the folder cannot be searched.
-int FindFirst(const std::string& path, int attr, TSearchRec& rec);
+int FindFirst(const std::string& path, int attr, TSearchRec& rec,
+              TFindDetail detail = TFindDetail::fdAll);
 // The next match: 0, or non-zero at the end.
 int FindNext(TSearchRec& rec);
 // Ends the search; safe to call more than once.

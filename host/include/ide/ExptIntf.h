@@ -6,6 +6,13 @@
 // it unloads the add-in, last registered first; the expert's destructor must remove everything
 // it put into the IDE.
 //
+// Building: see Sdk.h for what the add-in and the IDE must share (compiler, standard library,
+// interface version) and for the CMake function qz_add_expert, which builds the library with
+// exactly this entry point exported. The IDE's menus are found by the names in MenuNames.h.
+//
+// Version: the IDE asks each registered expert for its GetVersion and refuses, with one load
+// error, an expert built against headers of another interface version.
+//
 // Exceptions: an exception that leaves the entry point, an expert's constructor or a click
 // handler reaches the IDE's default error reporting (an error box with its message); the IDE
 // goes on. Add-ins should derive their exceptions from std::exception.
@@ -42,24 +49,28 @@ class IDE_API TIExpert : public TInterface {
 };
 
 // Registers an expert. The IDE takes over the reference the expert was created with; returns
-// whether the expert was accepted (a refused expert has already been released).
-using TExpertRegisterProc = bool (*)(TIExpert* expert);
+// whether the expert was accepted (a refused expert has already been released: do not use it).
+using TExpertRegisterProc = bool(IDE_CALL*)(TIExpert* expert);
 
-// A procedure the add-in may store for the IDE to call before it unloads the library.
-using TExpertTerminateProc = void (*)();
+// A procedure the add-in may store for the IDE to call before it unloads the library, after
+// every expert of the add-in has been released.
+using TExpertTerminateProc = void(IDE_CALL*)();
 
-// The entry point: tool services (possibly null), the registration callback and the
-// termination slot. Returns the result of the registration.
-using TExpertInitProc = bool (*)(TIToolServices* toolServices, TExpertRegisterProc registerProc,
-                                 TExpertTerminateProc* terminate);
+// The entry point: tool services (possibly null; borrowed, see ToolIntf.h), the registration
+// callback and the termination slot. Returns the result of the registration.
+using TExpertInitProc = bool(IDE_CALL*)(TIToolServices* toolServices,
+                                        TExpertRegisterProc registerProc,
+                                        TExpertTerminateProc* terminate);
 
 // The exported name of the entry point.
 inline constexpr const char* kExpertEntryPoint = "INITEXPERT0017";
 
 }  // namespace ide
 
-// Declares the entry point with the linkage and visibility the IDE looks for.
-#define QZ_EXPERT_ENTRY_POINT                                                       \
-  extern "C" __attribute__((visibility("default"))) bool INITEXPERT0017(            \
-      ::ide::TIToolServices* toolServices, ::ide::TExpertRegisterProc registerProc, \
-      ::ide::TExpertTerminateProc* terminate)
+// Declares the entry point with the linkage, calling convention and export the IDE looks for;
+// follow it with the function's body, which sees the parameters toolServices, registerProc and
+// terminate.
+#define QZ_EXPERT_ENTRY_POINT                                                      \
+  IDE_EXPORT bool IDE_CALL INITEXPERT0017(::ide::TIToolServices* toolServices,     \
+                                          ::ide::TExpertRegisterProc registerProc, \
+                                          ::ide::TExpertTerminateProc* terminate)

@@ -95,6 +95,7 @@ class IDE_API TIMainMenuIntf : public TInterface {
   virtual Ref<TIMenuItemIntf> FindMenuItem(const std::string& name) = 0;
 };
 
+// The IDE's services, handed to the entry point. See ToolServices below for their lifetime.
 class IDE_API TIToolServices : public TInterface {
  public:
   // Actions.
@@ -121,6 +122,11 @@ class IDE_API TIToolServices : public TInterface {
 
 // The add-in's own copy of the tool services it was given at its entry point. Each module
 // has its own (add-ins are built with hidden visibility); the host never reads it.
+//
+// Lifetime: the tool services are borrowed, never released by the add-in. They are valid from
+// the call of the entry point until the IDE has released every expert of the add-in and called
+// its termination procedure (ExptIntf.h), so an expert's destructor may still use them. Once
+// the library is unloaded the pointer means nothing.
 inline TIToolServices* ToolServices = nullptr;
 
 }  // namespace ide

@@ -11,17 +11,22 @@
 //
 // Binary compatibility: the host and its add-ins call each other through the virtual slots
 // declared here and in ToolIntf.h / ExptIntf.h. Slot order is part of the interface: new
-// operations are added at the end of a class only, never in between.
+// operations are added at the end of a class only, never in between. The compiler, library
+// and version contract that goes with it is in Sdk.h.
 #pragma once
 
 #include <utility>
 
-#define IDE_API __attribute__((visibility("default")))
+#include "ide/Sdk.h"
 
 namespace ide {
 
 // A reference-counted interface object. A new object holds one reference, owned by whoever
 // created it.
+//
+// The first three slots (AddRef, Release, GetVersion) are the same in every interface version
+// there ever was or will be: they are what lets the IDE ask an object built against other
+// headers for its version, and release it, safely.
 class IDE_API TInterface {
  public:
   TInterface() = default;
@@ -37,8 +42,9 @@ class IDE_API TInterface {
     if (count == 0) delete this;
     return count;
   }
-  // The version of the interface this object implements.
-  virtual int GetVersion() { return 3; }
+  // The interface version of the headers this object's module was compiled against
+  // (kInterfaceVersion, Sdk.h). Do not override it.
+  virtual int GetVersion() { return kInterfaceVersion; }
 
  protected:
   virtual ~TInterface() = default;

@@ -9,12 +9,19 @@
 //   archive    a regular file, or a symbolic link to one.
 // "." and ".." are directories only: never hidden, so that a search that leaves out hidden
 // entries still sees them.
+//
+// A reader asked for kinds only (EntryDetail::kKinds) takes them from the directory listing
+// itself where the system gives the type there, and examines only entries of unknown type and
+// symbolic links: that costs what the listing costs. Such entries carry the directory, hidden,
+// system and archive bits; read-only, size and time stay 0.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "os/Platform.h"  // kPathDelim: this platform's own header
 
 namespace os {
 
@@ -26,9 +33,6 @@ enum FileAttr : unsigned {
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
 };
-
-// The path delimiter of this platform's file names.
-inline constexpr char kPathDelim = '/';
 
 // The identity of a file: the same (device, inode) means the same file.
 struct FileId {
@@ -44,13 +48,21 @@ struct DirEntry {
   std::int64_t modified = 0;  // seconds since the epoch
 };
 
+// What a reader fills in of each entry.
+enum class EntryDetail {
+  kFull,   // every attribute bit, the size and the modification time
+  kKinds,  // the name and the directory, hidden, system and archive bits only
+};
+
 // Reads one directory's entries, "." and ".." included, in the order the system gives them.
 // Move-only; the destructor closes the directory.
 class DirReader {
  public:
   // Empty when the directory cannot be opened (missing, not a directory, no access); then
-  // *error, when given, receives the system's error number (ENOENT, ENOTDIR, EACCES, ...).
-  static std::optional<DirReader> Open(const std::string& dir, int* error = nullptr);
+  // *error, when given, receives the system's error number (os::ErrorFromNative classifies
+  // it).
+  static std::optional<DirReader> Open(const std::string& dir, int* error = nullptr,
+                                       EntryDetail detail = EntryDetail::kFull);
   DirReader(DirReader&&) noexcept;
   DirReader& operator=(DirReader&&) noexcept;
   DirReader(const DirReader&) = delete;

@@ -5,13 +5,15 @@
 // they were created with. Values keep the order in which they were created; replacing a
 // value's data keeps its place. Every operation is atomic: a process killed at any moment
 // leaves either the old or the new state, never a half-written value. Several processes may
-// use one hive at once; a writer waits for another instead of failing. One Hive object is used
-// by one thread at a time, and never carried across fork(): a child process opens its own.
+// use one hive at once: a reader never waits for a writer, and a writer waits for another for
+// at most the wait limit (RegistryWaitLimit) and then fails. One Hive object is used by one
+// thread at a time, and never carried across fork(): a child process opens its own.
 //
 // Errors (an unreadable file, a disk that is full) throw os::RegistryError. "Not found" is
 // never an error: it is an empty optional or a false result.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,8 +121,16 @@ void SetCurrentUserHivePath(const std::string& path);
 std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
 Hive& CurrentUserHive();
-// $XDG_CONFIG_HOME/qzhost/registry.db, else ~/.config/qzhost/registry.db.
+// The file qzhost/registry.db in the user's configuration folder (ConfigDir()).
 std::string DefaultHivePath();
+
+// How long an operation that changes a hive waits while another process holds the hive's write
+// lock, before it fails with RegistryError ("another program kept the hive locked ..."). Reads
+// never wait. The limit is the whole wait: nothing is tried again after it. Hives opened after
+// the call use the new limit; a negative one counts as zero (fail at once).
+inline constexpr std::chrono::milliseconds kDefaultRegistryWaitLimit{5000};
+void SetRegistryWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds RegistryWaitLimit();
 
 namespace testing {
 

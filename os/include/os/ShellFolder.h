@@ -2,16 +2,20 @@
 // (ANSI forms), for code that picks a folder the way a Windows program does.
 //
 // SHBrowseForFolderA opens a modal dialog window (a FolderDialog with its own HWND), sends
-// BFFM_INITIALIZED to the caller's callback and then hands the dialog to the
+// kBffmInitialized to the caller's callback and then hands the dialog to the
 // FolderDialogHandler that the host installed: the host's user selects folders and finishes
 // with OK or Cancel. Without a handler every dialog is cancelled.
 //
 // Item-id lists: on this platform an item-id list is an allocated block that holds a folder's
 // path (or, for an item outside the file system, its display name). Every list that a function
 // here returns is owned by the caller and freed with CoTaskMemFree. Lists that the dialog hands
-// to the callback (the lParam of BFFM_SELCHANGED) stay the dialog's and are valid only during
+// to the callback (the lParam of kBffmSelChanged) stay the dialog's and are valid only during
 // that call. LiveItemIdListCount() counts the lists not yet freed, so tests can show that none
 // leak.
+//
+// The shell's constants have the shell's values under names of their own (kMaxPath for
+// MAX_PATH, kBffmInitialized for BFFM_INITIALIZED, ...), since windows.h defines the shell's
+// names as macros.
 //
 // Everything here runs on the user-interface thread; the functions are not thread-safe.
 #pragma once
@@ -37,28 +41,28 @@ using LPCITEMIDLIST = const ITEMIDLIST*;
 // Returns 0.
 using BFFCALLBACK = int (*)(HWND wnd, unsigned msg, std::intptr_t lParam, std::intptr_t data);
 
-inline constexpr std::size_t MAX_PATH = 260;
+inline constexpr std::size_t kMaxPath = 260;
 
 // BROWSEINFOA::ulFlags.
-inline constexpr unsigned BIF_RETURNONLYFSDIRS = 1;  // OK only on an existing directory
-inline constexpr unsigned BIF_STATUSTEXT = 4;        // the dialog has a status line
+inline constexpr unsigned kBifReturnOnlyFsDirs = 1;  // OK only on an existing directory
+inline constexpr unsigned kBifStatusText = 4;        // the dialog has a status line
 
 // Messages to the callback.
-inline constexpr unsigned BFFM_INITIALIZED = 1;  // the dialog window exists; lParam 0
-inline constexpr unsigned BFFM_SELCHANGED = 2;   // the selection changed; lParam the new item
+inline constexpr unsigned kBffmInitialized = 1;  // the dialog window exists; lParam 0
+inline constexpr unsigned kBffmSelChanged = 2;   // the selection changed; lParam the new item
 
 // Messages to the dialog window (SendMessageA).
-inline constexpr unsigned WM_USER = 0x0400;
+inline constexpr unsigned kWmUser = 0x0400;
 // lParam: the status text (const char*). wParam 0.
-inline constexpr unsigned BFFM_SETSTATUSTEXTA = WM_USER + 100;
+inline constexpr unsigned kBffmSetStatusTextA = kWmUser + 100;
 // wParam 1: lParam is a path (const char*); wParam 0: lParam is an item-id list.
-inline constexpr unsigned BFFM_SETSELECTIONA = WM_USER + 102;
+inline constexpr unsigned kBffmSetSelectionA = kWmUser + 102;
 
 struct BROWSEINFOA {
   HWND hwndOwner = 0;
   // The root of the tree; null for the namespace root (the desktop). Borrowed; recorded only.
   LPCITEMIDLIST pidlRoot = nullptr;
-  // Receives the chosen item's display name on OK: at least MAX_PATH characters, or null.
+  // Receives the chosen item's display name on OK: at least kMaxPath characters, or null.
   char* pszDisplayName = nullptr;
   const char* lpszTitle = nullptr;  // shown above the tree; null for none
   unsigned ulFlags = 0;
@@ -72,9 +76,9 @@ struct BROWSEINFOA {
 // by the callback or the handler leaves through this call after the dialog is destroyed.
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi);
 
-// Writes the file-system path of pidl, with its NUL, into path (MAX_PATH characters at most).
+// Writes the file-system path of pidl, with its NUL, into path (kMaxPath characters at most).
 // False, with path set to "" when it is not null, for a null list, an item outside the file
-// system, or a path of MAX_PATH characters or more.
+// system, or a path of kMaxPath characters or more.
 bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path);
 
 // Frees an item-id list returned by this file's functions. Accepts null.
@@ -83,7 +87,7 @@ void CoTaskMemFree(void* block);
 // Sets the caption of a folder dialog's window. False when wnd is no open folder dialog.
 bool SetWindowTextA(HWND wnd, const char* text);
 
-// Sends BFFM_SETSTATUSTEXTA or BFFM_SETSELECTIONA to a folder dialog's window. Returns 0;
+// Sends kBffmSetStatusTextA or kBffmSetSelectionA to a folder dialog's window. Returns 0;
 // other messages, and windows that are no open folder dialog, are ignored.
 std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -133,21 +137,21 @@ class FolderDialog {
   // The selected item's display name (the last name of its path); "" when nothing is selected.
   std::string SelectedName() const;
 
-  // Every status text set with BFFM_SETSTATUSTEXTA, in order, the current one last. Texts sent
-  // to a dialog without BIF_STATUSTEXT, which shows no status line, are recorded all the same.
+  // Every status text set with kBffmSetStatusTextA, in order, the current one last. Texts sent
+  // to a dialog without kBifStatusText, which shows no status line, are recorded all the same.
   const std::vector<std::string>& status_texts() const { return status_texts_; }
   std::string status_text() const;
 
   // The user's actions. Each returns the reason it was refused, or nothing when it was done.
   //
   // Selects the folder at path, taken exactly as given. When the selection changes the
-  // callback gets BFFM_SELCHANGED, and any status text it sets is recorded before this
+  // callback gets kBffmSelChanged, and any status text it sets is recorded before this
   // returns. Refused while the dialog is not open, and for an empty path.
   std::optional<std::string> Select(const std::string& path);
   // The same for any item-id list (borrowed; the dialog keeps a copy).
   std::optional<std::string> SelectItem(LPCITEMIDLIST item);
   // Closes the dialog with OK: SHBrowseForFolderA returns the selected item. Refused, leaving
-  // the dialog open, when nothing is selected, or when BIF_RETURNONLYFSDIRS is set and the
+  // the dialog open, when nothing is selected, or when kBifReturnOnlyFsDirs is set and the
   // selection is not an existing directory.
   std::optional<std::string> Ok();
   // Closes the dialog with Cancel. Refused when it is not open.
@@ -175,7 +179,7 @@ class FolderDialog {
 class FolderDialogHandler {
  public:
   virtual ~FolderDialogHandler() = default;
-  // Called once per dialog, after the callback has had BFFM_INITIALIZED, so the caption,
+  // Called once per dialog, after the callback has had kBffmInitialized, so the caption,
   // title, flags, initial selection and any status text are already in place. Lets the user
   // act until Ok() succeeds or Cancel() is called; returning while the dialog is still open
   // cancels it. An exception cancels the dialog and leaves through SHBrowseForFolderA.

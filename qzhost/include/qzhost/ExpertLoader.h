@@ -11,8 +11,15 @@
 // items the add-ins left behind, calls the termination procedures they stored and only then
 // unloads the libraries, last loaded first.
 //
+// Version: every registered expert is asked for its GetVersion; an expert built for another
+// interface version than this host's is released at once, and the load fails with one
+// load-error naming both versions.
+//
 // Exceptions from an entry point, an expert's GetName or Release go to the application's
-// default error reporting (Application->HandleException) and loading goes on.
+// default error reporting (Application->HandleException) and loading goes on. Without an
+// application object they are reported here: an entry point that raised one and registered
+// nothing fails the load with a load-error carrying the message; any other becomes an error
+// line. No exception goes unreported.
 //
 // Owns the libraries, the experts' references and the add-ins' tool services; borrows the
 // Output, the MenuTree and the factory.
@@ -58,6 +65,8 @@ class ExpertLoader {
   std::size_t ExpertCount() const { return experts_.size(); }
   std::size_t AddInCount() const { return addIns_.size(); }
   std::vector<std::string> ExpertNames() const;
+  // The expert registered at a 0-based position, borrowed; null past the end.
+  ide::TIExpert* ExpertAt(std::size_t index) const;
 
  private:
   struct AddIn {
@@ -65,12 +74,15 @@ class ExpertLoader {
     std::optional<os::DynamicLibrary> library;
     std::unique_ptr<ToolServicesImpl> services;
     ide::TExpertTerminateProc terminate = nullptr;
+    std::optional<int> refusedVersion;  // the version of the first expert refused for it
   };
   struct Expert {
     ide::TIExpert* expert = nullptr;
     std::string name;
   };
-  static bool RegisterExpert(ide::TIExpert* expert);
+  static bool IDE_CALL RegisterExpert(ide::TIExpert* expert);
+  // An exception from an add-in that no application object has reported.
+  void Report(const std::string& message);
   void LoadError(const std::string& path, const std::string& message);
 
   Output& out_;

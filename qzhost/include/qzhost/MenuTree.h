@@ -6,14 +6,16 @@
 // generation is bumped, and NodeHandle compares the generation to tell a live item from a
 // removed (or reused) one.
 //
-// Cost model (the add-in builds menus of tens of thousands of items one call at a time):
-//   * children are kept in a blocked sequence (ChildList): inserting at any position moves at
-//     most one block of pointers plus one integer per block, and the child at a position is
-//     found by a binary search over the blocks, or at once when the previous lookup was at the
-//     same or the preceding position (the usual scan from the top);
-//   * an item's three texts share one allocation, so an item costs about 100 bytes plus its
+// Cost model (the add-in builds menus of up to a million items one call at a time):
+//   * children are kept in a blocked sequence (ChildList) with a Fenwick tree over the block
+//     sizes: inserting or removing at any position moves at most one block of pointers and
+//     updates O(log blocks) counts, and the child at a position is found in O(log blocks), or
+//     at once when the previous lookup was in the same or the preceding block (a scan from the
+//     top);
+//   * an item's three texts share one allocation, so an item costs about 90 bytes plus its
 //     texts;
-//   * IndexOf and RemoveSubtree cost one block, FindByName the whole tree.
+//   * IndexOf costs one block plus O(log blocks), FindByName the whole tree, removing an item
+//     its subtree.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ide/ToolIntf.h"
@@ -32,39 +35,32 @@ namespace qzhost {
 using OwnerTag = std::uint16_t;
 inline constexpr OwnerTag kHostOwner = 0;
 
-// An item's caption, component name and hint. The caption, read at every step of a sorted
-// insertion, lives in the item itself (short captions need no allocation, so reading one costs
-// no further cache miss); the name and hint share one allocation (none when both are empty).
+// An item's caption, component name and hint, in one allocation (none when all three are
+// empty): three 32-bit lengths, then the texts one after the other.
 class ItemTexts {
  public:
   ItemTexts() = default;
   ItemTexts(std::string_view caption, std::string_view name, std::string_view hint);
-  ItemTexts(ItemTexts&& other) noexcept;
-  ItemTexts& operator=(ItemTexts&& other) noexcept;
-  ItemTexts(const ItemTexts&) = delete;
-  ItemTexts& operator=(const ItemTexts&) = delete;
-  ~ItemTexts();
 
-  std::string_view caption() const { return caption_; }
-  std::string_view name() const;
-  std::string_view hint() const;
-  void SetCaption(std::string_view caption) { caption_.assign(caption); }
+  std::string_view caption() const { return Part(0); }
+  std::string_view name() const { return Part(1); }
+  std::string_view hint() const { return Part(2); }
+  void SetCaption(std::string_view caption) { *this = ItemTexts(caption, name(), hint()); }
   void SetHint(std::string_view hint) { *this = ItemTexts(caption(), name(), hint); }
   // Bytes allocated for the texts.
   std::size_t AllocatedBytes() const;
 
  private:
-  std::uint32_t Length(int which) const;
-  std::string caption_;
-  char* data_ = nullptr;  // two 32-bit lengths, then the name and the hint
+  static constexpr std::size_t kParts = 3;
+  std::uint32_t Length(std::size_t which) const;
+  std::string_view Part(std::size_t which) const;
+  std::unique_ptr<char[]> data_;
 };
 
 class ChildList;
 struct ChildBlock;
 
 struct MenuNode {
-  // What a sorted insertion reads of every item it probes comes first, together: whether the
-  // item is live, its context and its caption.
   std::uint32_t generation = 0;
   bool alive = false;
   OwnerTag owner = kHostOwner;
@@ -97,6 +93,7 @@ struct NodeHandle {
 
 struct ChildBlock {
   std::vector<MenuNode*> items;
+  std::size_t index = 0;  // the block's place in its list
 };
 
 // The ordered children of one item.
@@ -121,13 +118,20 @@ class ChildList {
   std::size_t AllocatedBytes() const;
 
  private:
-  std::size_t BlockOf(int index) const;
-  std::size_t BlockIndex(const ChildBlock* block) const;
+  // The block holding index (0 <= index < Count()) and the index's offset in it.
+  std::pair<std::size_t, int> Locate(int index) const;
+  int CountBefore(std::size_t block) const;
+  void AddToCount(std::size_t block, int delta);
+  // Numbers the blocks and rebuilds the counts after blocks came or went; drops empty blocks.
+  void Renumber();
 
   std::vector<std::unique_ptr<ChildBlock>> blocks_;
-  std::vector<int> starts_;  // index of each block's first child
+  std::vector<int> fenwick_;  // 1-based Fenwick tree over the block sizes
   int count_ = 0;
-  mutable std::size_t hint_ = 0;  // the block of the last lookup
+  std::size_t emptyBlocks_ = 0;  // left in place by removals until there are many
+  // The last lookup's block and the index of its first child; reset by every change.
+  mutable std::size_t hintBlock_ = 0;
+  mutable int hintStart_ = -1;
 };
 
 // What InsertItem asks for.

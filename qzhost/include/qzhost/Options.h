@@ -1,6 +1,7 @@
 // Options: the host's command line.
 //
 //   --registry FILE   the current user's registry hive (default os::DefaultHivePath())
+//   --registry-wait MS  how long a change waits for another program's lock on the hive
 //   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
 //   --script FILE     read commands from FILE instead of standard input
 //   --json            print one JSON object per line
@@ -18,6 +19,8 @@
 // are errors. The word "reg" ends the options: the rest is a one-shot registry command.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,6 +36,8 @@ struct Options {
   // The program and every argument, verbatim: the application's command line.
   std::vector<std::string> commandLine;
   std::string registryPath;  // "" for the default hive
+  // --registry-wait: how long a change waits for another program's lock on the hive.
+  std::optional<std::chrono::milliseconds> registryWait;
   std::vector<std::string> experts;
   std::string scriptPath;  // "" for standard input
   bool json = false;

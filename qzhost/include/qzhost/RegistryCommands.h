@@ -10,7 +10,8 @@
 // KEY is written with "\" as on Windows, relative to HKEY_CURRENT_USER; a leading
 // "HKEY_CURRENT_USER\" or "HKCU\" is allowed. A dword VALUE is a decimal number from
 // -2147483648 to 4294967295 or 0x followed by up to eight hex digits; a binary VALUE is hex
-// digits, two per byte. A missing key or value is an error.
+// digits, two per byte. A missing key or value is an error. Options may stand anywhere; a word
+// "--" ends them, so that a VALUE that is "--" or begins with "--type" can be given after it.
 #pragma once
 
 #include <span>

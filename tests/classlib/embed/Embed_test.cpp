@@ -30,26 +30,26 @@ TEST(EmbeddedResources, RegisteredForTheModuleWhileItIsLoaded) {
 
   const std::vector<std::uint8_t> expected = ReadFile(QZ_EMBED_SOURCE_DIR "/all_bytes.bin");
   ASSERT_EQ(expected.size(), 771u);
-  const auto all = FindResource(handle, RT_RCDATA, "all_bytes");
+  const auto all = FindResourceData(handle, kRtRcData, "all_bytes");
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(std::vector<std::uint8_t>(all->begin(), all->end()), expected);
 
-  const auto bitmap = FindResource(handle, RT_BITMAP, "INFO_LABEL");
+  const auto bitmap = FindResourceData(handle, kRtBitmap, "INFO_LABEL");
   ASSERT_TRUE(bitmap.has_value());
   EXPECT_EQ(bitmap->size(), expected.size());
 
-  const auto empty = FindResource(handle, RT_RCDATA, "EMPTY");
+  const auto empty = FindResourceData(handle, kRtRcData, "EMPTY");
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->size(), 0u);
 
   // Only this module holds them, and only under their own type.
   EXPECT_FALSE(
-      FindResource(HInstanceOf(reinterpret_cast<const void*>(&ReadFile)), RT_RCDATA, "ALL_BYTES"));
-  EXPECT_FALSE(FindResource(handle, RT_BITMAP, "ALL_BYTES"));
+      FindResourceData(HInstanceOf(reinterpret_cast<const void*>(&ReadFile)), kRtRcData, "ALL_BYTES"));
+  EXPECT_FALSE(FindResourceData(handle, kRtBitmap, "ALL_BYTES"));
 
   module.reset();  // unloading withdraws them
-  EXPECT_FALSE(FindResource(handle, RT_RCDATA, "ALL_BYTES"));
-  EXPECT_FALSE(FindResource(handle, RT_BITMAP, "INFO_LABEL"));
+  EXPECT_FALSE(FindResourceData(handle, kRtRcData, "ALL_BYTES"));
+  EXPECT_FALSE(FindResourceData(handle, kRtBitmap, "INFO_LABEL"));
 }
 
 }  // namespace

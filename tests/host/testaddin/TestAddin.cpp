@@ -17,6 +17,8 @@
 //   cursor       the action sets the hourglass cursor and then the default one
 //   args         the action's hint is ParamStr(1..ParamCount) joined with "|"
 //   splash       a TImage "TestLabel" goes onto the application's first form
+//   old-version  the expert reports the interface version before this SDK's, as one built
+//                against older headers would
 // Otherwise the action opens the file named by its hint.
 #include <cstdlib>
 #include <stdexcept>
@@ -26,6 +28,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "ide/ExptIntf.h"
+#include "ide/MenuNames.h"
 
 namespace {
 
@@ -49,8 +52,8 @@ class TestExpert final : public ide::TIExpert {
     if (!mainMenu) return;
     const int flags = ide::mfEnabled | ide::mfVisible;
     {
-      Ref<TIMenuItemIntf> tools = mainMenu->FindMenuItem("ToolsMenu");
-      Ref<TIMenuItemIntf> anchor = mainMenu->FindMenuItem("ToolsToolsItem");
+      Ref<TIMenuItemIntf> tools = mainMenu->FindMenuItem(ide::menu::kToolsMenu);
+      Ref<TIMenuItemIntf> anchor = mainMenu->FindMenuItem(ide::menu::kToolsToolsItem);
       if (tools && anchor) {
         std::string hint;
         if (const char* file = std::getenv("QZ_TEST_ADDIN_FILE")) hint = file;
@@ -69,7 +72,7 @@ class TestExpert final : public ide::TIExpert {
     }
     {
       Ref<TIMenuItemIntf> bar = mainMenu->GetMenuItems();
-      Ref<TIMenuItemIntf> file = mainMenu->FindMenuItem("FileMenu");
+      Ref<TIMenuItemIntf> file = mainMenu->FindMenuItem(ide::menu::kFileMenu);
       if (bar && file) {
         menu_ = bar->InsertItem(file->GetIndex() + 1, "Te&st", "TestMenu", "", 0, 0, 0, flags, {});
         if (menu_) {
@@ -89,6 +92,9 @@ class TestExpert final : public ide::TIExpert {
       ide::ToolServices->OpenFile("released:" + name_);
   }
 
+  int GetVersion() override {
+    return Has("old-version") ? ide::kInterfaceVersion - 1 : ide::kInterfaceVersion;
+  }
   std::string GetName() override { return name_; }
   std::string GetAuthor() override { return ""; }
   std::string GetComment() override { return ""; }

@@ -2,11 +2,12 @@
 //
 // Atomicity: the file runs in WAL mode with synchronous=FULL, and every operation runs in a
 // transaction of its own (or in a savepoint inside a caller's Hive::Transaction), so a process
-// killed at any moment leaves the last committed state. Several processes: write transactions
-// start with BEGIN IMMEDIATE, which takes the write lock up front and waits for it under the
-// busy timeout; a deferred transaction that upgraded later could fail with SQLITE_BUSY however
-// long the timeout. An operation that still meets SQLITE_BUSY outside a caller's transaction is
-// run again from the start.
+// killed at any moment leaves the last committed state. Several processes: readers never take
+// the write lock (WAL lets them read while another process writes), so only an operation that
+// changes something can wait. Write transactions start with BEGIN IMMEDIATE, which takes the
+// write lock up front and waits for it once, for at most the wait limit (the busy timeout); a
+// deferred transaction that upgraded later could fail with SQLITE_BUSY however long the
+// timeout. Nothing is retried after that wait: the bound is the whole wait.
 //
 // A Hive object is used by one thread at a time.
 #include "os/Registry.h"
@@ -21,15 +22,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "os/Paths.h"
+#include "os/PrivateFile.h"
 
 namespace os {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 10000;
-// Runs of an operation that met SQLITE_BUSY after waiting out the busy timeout.
-constexpr int kBusyAttempts = 3;
 constexpr RegKeyId kRootKey = 1;
 
 constexpr const char* kSchema = R"sql(
@@ -54,16 +52,7 @@ PRAGMA user_version = 1;
 )sql";
 
 std::atomic<int> g_writesBeforeFailure{-1};
-
-// A failure reported by SQLite, with its result code so that SQLITE_BUSY can be told apart.
-class SqliteFailure : public RegistryError {
- public:
-  SqliteFailure(const std::string& message, int code) : RegistryError(message), code_(code) {}
-  bool Busy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
-
- private:
-  int code_;
-};
+std::atomic<std::int64_t> g_waitLimitMs{kDefaultRegistryWaitLimit.count()};
 
 std::string Fold(std::string_view text) {
   std::string folded(text);
@@ -87,12 +76,6 @@ std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path)
     if (end == std::string_view::npos) return names;
     path.remove_prefix(end + 1);
   }
-}
-
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 struct DbCloser {
@@ -152,11 +135,19 @@ class SqliteHive final : public Hive {
   std::vector<RegValue> Values(RegKeyId key) override;
 
   [[noreturn]] void Fail(const std::string& what, int rc) const {
-    throw SqliteFailure(Message(what, rc, sqlite3_errmsg(db_.get())), rc);
+    throw RegistryError(Message(what, rc, sqlite3_errmsg(db_.get())));
   }
   // "<file>: <what>: <SQLite's message>", with the result code's text when that says more.
+  // A busy hive says how long it was waited for.
   std::string Message(const std::string& what, int rc, const std::string& detail) const {
-    std::string message = path_ + ": " + what + ": " + detail;
+    std::string message = path_ + ": " + what + ": ";
+    if ((rc & 0xff) == SQLITE_BUSY) {
+      message += waitLimitMs_ == 0 ? "another program holds the hive's write lock"
+                                   : "another program kept the hive locked for longer than " +
+                                         WaitText();
+      return message + " (" + detail + ")";
+    }
+    message += detail;
     if (detail != sqlite3_errstr(rc)) message += std::string(" (") + sqlite3_errstr(rc) + ")";
     return message;
   }
@@ -171,7 +162,8 @@ class SqliteHive final : public Hive {
 
   Query Prepare(const char* sql);
   void Exec(const char* sql, const char* what);
-  void ExecRetryingBusy(const char* sql, const char* what);
+  // The wait limit this hive was opened with, as text ("5 seconds", "200 ms").
+  std::string WaitText() const;
   // Throws unless the file is a hive this program reads, or an empty database (then notes
   // that the tables are missing).
   void CheckSchema();
@@ -186,7 +178,7 @@ class SqliteHive final : public Hive {
   bool InTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
   // Runs body as one atomic operation: in a transaction of its own, or at a nested level of the
-  // caller's transaction; re-runs it when it met SQLITE_BUSY outside a caller's transaction.
+  // caller's transaction.
   template <class Body>
   auto Run(Access access, Body&& body) -> decltype(body());
 
@@ -197,6 +189,7 @@ class SqliteHive final : public Hive {
   std::string path_;
   DbHandle db_;
   std::unordered_map<const char*, StmtHandle> statements_;
+  std::int64_t waitLimitMs_ = kDefaultRegistryWaitLimit.count();
   int depth_ = 0;
   bool broken_ = false;
   bool schemaMissing_ = false;
@@ -261,20 +254,22 @@ void SqliteHive::Exec(const char* sql, const char* what) {
   if (rc != SQLITE_OK) Fail(what, rc);
 }
 
-void SqliteHive::ExecRetryingBusy(const char* sql, const char* what) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      Exec(sql, what);
-      return;
-    } catch (const SqliteFailure& failure) {
-      if (!failure.Busy() || attempt == kBusyAttempts) throw;
-    }
+std::string SqliteHive::WaitText() const {
+  if (waitLimitMs_ % 1000 == 0) {
+    const std::int64_t seconds = waitLimitMs_ / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
   }
+  return std::to_string(waitLimitMs_) + " ms";
 }
 
 void SqliteHive::Connect() {
-  if (const std::string folder = ParentFolder(path_); !folder.empty() && !MakeDirs(folder)) {
-    throw RegistryError(path_ + ": cannot make the hive's folder " + folder);
+  // The hive holds the user's data: a file and folders made for it are the user's alone, and
+  // SQLite gives its companion files (-wal, -shm, a journal) the mode of the hive file.
+  if (const auto failure = PreparePrivateFile(path_)) {
+    throw RegistryError(path_ + (failure->folder.empty()
+                                     ? ": cannot create the hive file: "
+                                     : ": cannot make the hive's folder " + failure->folder + ": ") +
+                        failure->error.message);
   }
   sqlite3* raw = nullptr;
   const int rc =
@@ -285,7 +280,8 @@ void SqliteHive::Connect() {
     Fail("cannot open the hive", rc);
   }
   sqlite3_extended_result_codes(db_.get(), 1);
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  waitLimitMs_ = g_waitLimitMs.load();
+  sqlite3_busy_timeout(db_.get(), static_cast<int>(waitLimitMs_));
   InitSchema();
 }
 
@@ -311,9 +307,10 @@ void SqliteHive::CheckSchema() {
 void SqliteHive::InitSchema() {
   // Checked once before anything is written, so that a file that is not ours stays untouched
   // (switching to WAL alone rewrites the file's header), and again under the write lock, in case
-  // another process made the tables in between.
+  // another process made the tables in between. A hive that is in WAL mode already stays so
+  // without a write, so opening it does not wait for another process's writer.
   Run(Access::kRead, [&] { CheckSchema(); });
-  ExecRetryingBusy("PRAGMA journal_mode=WAL", "cannot switch the hive to WAL mode");
+  Exec("PRAGMA journal_mode=WAL", "cannot switch the hive to WAL mode");
   Exec("PRAGMA synchronous=FULL", "cannot set the hive's synchronous mode");
   if (!schemaMissing_) return;
   Run(Access::kWrite, [&] {
@@ -325,7 +322,7 @@ void SqliteHive::InitSchema() {
 
 void SqliteHive::PushLevel(bool write) {
   if (depth_ == 0) {
-    ExecRetryingBusy(write ? "BEGIN IMMEDIATE" : "BEGIN", "cannot begin a transaction");
+    Exec(write ? "BEGIN IMMEDIATE" : "BEGIN", "cannot begin a transaction");
     broken_ = false;
   } else {
     if (!InTransaction()) broken_ = true;
@@ -346,7 +343,7 @@ void SqliteHive::PopCommit() {
     // Leave nothing half done: this level's changes go, as a failed commit promises.
     const std::string message = sqlite3_errmsg(db_.get());
     PopRollback();
-    throw SqliteFailure(Message("cannot commit", rc, message), rc);
+    throw RegistryError(Message("cannot commit", rc, message));
   }
   --depth_;
 }
@@ -371,38 +368,33 @@ auto SqliteHive::Run(Access access, Body&& body) -> decltype(body()) {
   const bool outermost = depth_ == 0;
   // Reads inside a caller's transaction need no level of their own.
   const bool ownLevel = outermost || access == Access::kWrite;
-  for (int attempt = 1;; ++attempt) {
-    if (!outermost && !InTransaction()) broken_ = true;
-    if (broken_) {
-      throw RegistryError(path_ + ": the transaction was rolled back after an earlier error");
+  if (!outermost && !InTransaction()) broken_ = true;
+  if (broken_) {
+    throw RegistryError(path_ + ": the transaction was rolled back after an earlier error");
+  }
+  bool pushed = false;
+  try {
+    if (ownLevel) {
+      PushLevel(access == Access::kWrite);
+      pushed = true;
     }
-    bool pushed = false;
-    try {
-      if (ownLevel) {
-        PushLevel(access == Access::kWrite);
-        pushed = true;
-      }
-      auto finish = [&] {
-        if (!pushed) return;
-        pushed = false;  // PopCommit ends the level whether it succeeds or not
-        PopCommit();
-      };
-      if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        finish();
-        return;
-      } else {
-        auto result = body();
-        finish();
-        return result;
-      }
-    } catch (const SqliteFailure& failure) {
-      if (pushed) PopRollback();
-      if (!outermost || !failure.Busy() || attempt == kBusyAttempts) throw;
-    } catch (...) {
-      if (pushed) PopRollback();
-      throw;
+    auto finish = [&] {
+      if (!pushed) return;
+      pushed = false;  // PopCommit ends the level whether it succeeds or not
+      PopCommit();
+    };
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      finish();
+      return;
+    } else {
+      auto result = body();
+      finish();
+      return result;
     }
+  } catch (...) {
+    if (pushed) PopRollback();
+    throw;
   }
 }
 
@@ -437,7 +429,12 @@ std::optional<RegKeyId> SqliteHive::FindKey(std::string_view path, bool create) 
 
 std::optional<RegKeyId> SqliteHive::OpenKey(std::string_view path, bool create) {
   if (!SplitKeyPath(path)) return std::nullopt;
-  return Run(create ? Access::kWrite : Access::kRead, [&] { return FindKey(path, create); });
+  // A key that exists is found by a read, which never waits for another process's writer; only
+  // making a missing key takes the write lock (and looks again under it).
+  if (auto key = Run(Access::kRead, [&] { return FindKey(path, false); }); key || !create) {
+    return key;
+  }
+  return Run(Access::kWrite, [&] { return FindKey(path, true); });
 }
 
 bool SqliteHive::DeleteKey(std::string_view path) {
@@ -557,6 +554,14 @@ void Hive::Transaction::Commit() {
   // A commit that fails has rolled its level back already; the destructor has nothing left.
   done_ = true;
   hive_.CommitChanges();
+}
+
+void SetRegistryWaitLimit(std::chrono::milliseconds limit) {
+  g_waitLimitMs.store(limit.count() < 0 ? 0 : limit.count());
+}
+
+std::chrono::milliseconds RegistryWaitLimit() {
+  return std::chrono::milliseconds(g_waitLimitMs.load());
 }
 
 namespace testing {

@@ -49,11 +49,12 @@ bool SameItem(LPCITEMIDLIST a, LPCITEMIDLIST b) {
 std::string DisplayName(LPCITEMIDLIST list) {
   if (!list->file_system) return list->text;
   const std::string& path = list->text;
-  std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return path;
-  std::size_t begin = path.rfind('/', end);
-  begin = begin == std::string::npos ? 0 : begin + 1;
-  return path.substr(begin, end + 1 - begin);
+  std::size_t end = path.size();
+  while (end > 0 && IsPathDelimiter(path[end - 1])) --end;
+  if (end == 0) return path;
+  std::size_t begin = end;
+  while (begin > 0 && !IsPathDelimiter(path[begin - 1])) --begin;
+  return path.substr(begin, end - begin);
 }
 
 FolderDialog* FindDialog(HWND wnd) {
@@ -61,9 +62,9 @@ FolderDialog* FindDialog(HWND wnd) {
   return it == open_dialogs.end() ? nullptr : it->second;
 }
 
-// Copies text with its NUL into a MAX_PATH buffer, cut to fit.
+// Copies text with its NUL into a kMaxPath buffer, cut to fit.
 void CopyToBuffer(const std::string& text, char* buffer) {
-  std::size_t length = std::min(text.size(), MAX_PATH - 1);
+  std::size_t length = std::min(text.size(), kMaxPath - 1);
   std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';
 }
@@ -155,14 +156,14 @@ void FolderDialog::SetSelection(ItemIdListPtr item) {
   // The callback gets its own copy: if it changes the selection again, the list it was handed
   // stays valid until it returns.
   ItemIdListPtr notified = Clone(selection_.get());
-  FolderDialogWindow::Notify(*this, BFFM_SELCHANGED,
+  FolderDialogWindow::Notify(*this, kBffmSelChanged,
                              reinterpret_cast<std::intptr_t>(notified.get()));
 }
 
 std::optional<std::string> FolderDialog::Ok() {
   if (state_ != State::kOpen) return "the folder dialog is closed";
   if (selection_ == nullptr) return "no folder is selected";
-  if ((flags_ & BIF_RETURNONLYFSDIRS) != 0) {
+  if ((flags_ & kBifReturnOnlyFsDirs) != 0) {
     if (!selection_->file_system) return "\"" + selection_->text + "\" is not a file-system folder";
     if (!DirectoryExists(selection_->text))
       return "\"" + selection_->text + "\" is not an existing directory";
@@ -180,7 +181,7 @@ std::optional<std::string> FolderDialog::Cancel() {
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
   if (bi == nullptr) return nullptr;
   FolderDialogWindow window(*bi);
-  window.Notify(BFFM_INITIALIZED, 0);
+  window.Notify(kBffmInitialized, 0);
   if (installed_handler != nullptr) installed_handler->RunFolderDialog(window.dialog());
   return window.Finish(*bi);
 }
@@ -188,7 +189,7 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
 bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path) {
   if (path == nullptr) return false;
   path[0] = '\0';
-  if (pidl == nullptr || !pidl->file_system || pidl->text.size() >= MAX_PATH) return false;
+  if (pidl == nullptr || !pidl->file_system || pidl->text.size() >= kMaxPath) return false;
   CopyToBuffer(pidl->text, path);
   return true;
 }
@@ -216,9 +217,9 @@ bool SetWindowTextA(HWND wnd, const char* text) {
 std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
   FolderDialog* dialog = FindDialog(wnd);
   if (dialog == nullptr) return 0;
-  if (msg == BFFM_SETSTATUSTEXTA) {
+  if (msg == kBffmSetStatusTextA) {
     FolderDialogWindow::AddStatusText(*dialog, reinterpret_cast<const char*>(lParam));
-  } else if (msg == BFFM_SETSELECTIONA && lParam != 0) {
+  } else if (msg == kBffmSetSelectionA && lParam != 0) {
     // wParam tells what lParam is: a path (non-zero) or an item-id list (0).
     ItemIdListPtr item(wParam != 0 ? ILCreateFromPathA(reinterpret_cast<const char*>(lParam))
                                    : Clone(reinterpret_cast<LPCITEMIDLIST>(lParam)).release());

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "os/Paths.h"
+#include "os/Platform.h"
 #include "os/Registry.h"
 
 namespace os {
@@ -41,6 +42,8 @@ Hive& CurrentUserHive() {
   return *state.hive;
 }
 
-std::string DefaultHivePath() { return ConfigDir() + "/qzhost/registry.db"; }
+std::string DefaultHivePath() {
+  return ConfigDir() + kPathDelim + "qzhost" + kPathDelim + "registry.db";
+}
 
 }  // namespace os

@@ -1,0 +1,27 @@
+// Whole-file writes that never leave a half-written file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "os/Error.h"
+
+namespace os {
+
+struct FileWriteFailure {
+  enum class Step { kCreate, kWrite };
+  Step step = Step::kCreate;  // making the file, or writing and replacing it
+  Error error;
+};
+
+// Writes bytes, exactly as given (no line-end translation), as the whole new content of the
+// file at path, atomically: the bytes go to a new file beside the target, which replaces the
+// target only once every byte is written and flushed, so that a failure or a kill leaves the
+// old file (or no file), never a part of the new one. A replaced file keeps its permissions;
+// a path that leads through a symbolic link replaces the file that the link names.
+// Empty on success.
+std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path,
+                                                    std::string_view bytes);
+
+}  // namespace os

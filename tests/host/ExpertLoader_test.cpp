@@ -1,0 +1,70 @@
+// The loader's refusals and its reporting of exceptions, with and without an application object.
+#include "qzhost/ExpertLoader.h"
+
+#include <sstream>
+
+#include "HostTestSupport.h"
+#include "classlib/Forms.h"
+
+namespace qzhost {
+namespace {
+
+using testing::Captions;
+using testing::IdeRun;
+using testing::JsonLines;
+using testing::OfType;
+using testing::SetAddInBehaviour;
+using testing::TempDir;
+
+class ExpertLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetAddInBehaviour(""); }
+  void TearDown() override { SetAddInBehaviour(""); }
+  TempDir dir;
+};
+
+TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError) {
+  ASSERT_EQ(classlib::Application, nullptr) << "nobody else would report the exception";
+  struct Case {
+    const char* behaviour;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"throw-entry", "its entry point raised an exception: entry point failed"},
+      {"throw-ctor", "its entry point raised an exception: constructor failed"},
+  };
+  for (const Case& c : cases) {
+    SetAddInBehaviour(c.behaviour);
+    std::ostringstream out, err;
+    Output output(true, out, err);
+    MenuTree tree;
+    ExpertLoader loader(output, tree, nullptr);
+    EXPECT_FALSE(loader.Load(QZ_TEST_ADDIN_PATH)) << c.behaviour;
+    const std::vector<Json> errors = OfType(JsonLines(out.str()), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << c.behaviour << "\n" << out.str();
+    EXPECT_EQ(errors[0]["path"], QZ_TEST_ADDIN_PATH);
+    EXPECT_EQ(errors[0]["message"], c.message);
+    EXPECT_EQ(loader.ExpertCount(), 0u);
+  }
+}
+
+TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) {
+  SetAddInBehaviour("old-version");
+  IdeRun run(dir, "menu &Tools\n");
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.Run(), 0);
+  const std::vector<Json> errors = OfType(run.lines(), "load-error");
+  ASSERT_EQ(errors.size(), 1u) << run.out();
+  EXPECT_EQ(errors[0]["message"],
+            "was built for interface version " + std::to_string(ide::kInterfaceVersion - 1) +
+                ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
+                "; rebuild it with this SDK");
+  EXPECT_TRUE(OfType(run.lines(), "expert-loaded").empty());
+  EXPECT_EQ(run.ide().experts().ExpertCount(), 0u);
+  // Released at once: its destructor took its items out of the menu again.
+  const std::vector<std::string> tools = Captions(OfType(run.lines(), "menu").at(0)["items"]);
+  EXPECT_EQ(std::count(tools.begin(), tools.end(), "Test &Action"), 0);
+}
+
+}  // namespace
+}  // namespace qzhost
