@@ -1,7 +1,5 @@
 // qzhost: parse the options, create the IDE, start it (loading the add-ins), run the
 // commands, release.
-#include <unistd.h>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -41,7 +39,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     input = std::make_unique<qzhost::StreamLineSource>(script);
-  } else if (isatty(STDIN_FILENO) != 0) {
+  } else if (qzhost::StandardInputIsTerminal()) {
     input = qzhost::MakeConsole(!options.json);
   } else {
     input = std::make_unique<qzhost::StreamLineSource>(std::cin);

@@ -57,7 +57,7 @@ class TemporaryName {
 };
 
 // A new, exclusively created file in the target's folder: its descriptor, or -1 with error set.
-int CreateSibling(const std::string& target, std::string& name, int& error) {
+int CreateSibling(const std::string& target, mode_t mode, std::string& name, int& error) {
   static std::atomic<unsigned> counter{0};
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -65,8 +65,8 @@ int CreateSibling(const std::string& target, std::string& name, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1));
-    // 0666 less the umask, as any newly created file gets.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // mode less the umask, as any newly created file gets.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       error = errno;
@@ -80,7 +80,7 @@ int CreateSibling(const std::string& target, std::string& name, int& error) {
 }  // namespace
 
 std::optional<FileWriteFailure> WriteFileAtomically(const std::string& given_path,
-                                                    std::string_view bytes) {
+                                                    std::string_view bytes, FileAccess access) {
   using Step = FileWriteFailure::Step;
   if (given_path.empty()) return Failure(Step::kCreate, ENOENT);
   // Through a symbolic link to the file it names, so that the rename replaces that file and
@@ -96,11 +96,18 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& given_pat
 
   std::string temporary_path;
   int error = 0;
-  FileDescriptor file(CreateSibling(path, temporary_path, error));
+  const bool owner_only = access == FileAccess::kOwnerOnly;
+  FileDescriptor file(CreateSibling(path, owner_only ? 0600 : 0666, temporary_path, error));
   if (file.get() < 0) return Failure(Step::kCreate, error);
   TemporaryName temporary(temporary_path);
-  // A replaced file keeps its permissions.
-  if (replacing) ::fchmod(file.get(), existing.st_mode & 07777);
+  if (owner_only) {
+    // The file was never open to anyone else; a umask that took the owner's own bits away
+    // does not get to make it unreadable to the owner.
+    if (::fchmod(file.get(), 0600) != 0) return Failure(Step::kCreate, errno);
+  } else if (replacing) {
+    // A replaced file keeps its permissions.
+    ::fchmod(file.get(), existing.st_mode & 07777);
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {

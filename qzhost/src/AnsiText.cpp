@@ -80,6 +80,41 @@ std::string AnsiToUtf8(std::string_view text) {
   return out;
 }
 
+std::u16string AnsiToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    out += c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80]
+                                                               : static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf16ToAnsi(std::u16string_view text, std::size_t* bad) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    // Below 0x80 and from 0xA0 to 0xFF the code page is Latin-1; 0x80 to 0x9F are either the
+    // code page's own characters or, where it defines none, the C1 control of that number.
+    bool mapped = u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0);
+    char byte = static_cast<char>(u);
+    for (std::size_t k = 0; !mapped && k < 32; ++k) {
+      if (kCp1252High[k] == u) {
+        mapped = true;
+        byte = static_cast<char>(0x80 + k);
+      }
+    }
+    if (!mapped) {
+      if (bad != nullptr) *bad = i;
+      return std::nullopt;
+    }
+    out += byte;
+  }
+  return out;
+}
+
 std::string ToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;

@@ -88,7 +88,7 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
 
 std::string UsageText() {
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]
-       qzhost [OPTIONS] reg list|get|set|delete|delete-key ...
+       qzhost [OPTIONS] reg list|get|set|delete|delete-key|export|import ...
 
 The IDE stand-in: starts like the IDE (splash form, main menu), loads add-ins through their
 entry point INITEXPERT0017 and runs commands from standard input or a script.

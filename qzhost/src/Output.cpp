@@ -129,6 +129,14 @@ void Output::Render(const Json& o) {
     out << "deleted value " << Str(o["name"]) << " of " << Str(o["key"]) << '\n';
   } else if (type == "reg-delete-key") {
     out << "deleted key " << Str(o["key"]) << '\n';
+  } else if (type == "reg-export") {
+    out << "exported " << Str(o["key"]) << " to " << Str(o["file"]) << " (" << Str(o["form"])
+        << "): " << o["keys"] << " key(s), " << o["values"] << " value(s)"
+        << (o.value("clean", false) ? ", replacing the key on import" : "") << '\n';
+  } else if (type == "reg-import") {
+    out << "imported " << Str(o["file"]) << " (" << Str(o["form"]) << "): " << o["keys"]
+        << " key(s), " << o["values"] << " value(s) written, " << o["deleted-keys"]
+        << " key(s) and " << o["deleted-values"] << " value(s) deleted\n";
   } else if (type == "open-file" || type == "open-project") {
     out << type << ' ' << Str(o["path"]) << ": " << (o.value("ok", false) ? "ok" : "failed")
         << '\n';

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "os/FileWrite.h"
 #include "os/Registry.h"
 #include "qzhost/Interpreter.h"
+#include "qzhost/RegFile.h"
+#include "qzhost/RegFileHive.h"
 
 namespace qzhost {
 
@@ -148,11 +154,94 @@ CommandError UsageError(const char* usage, const Words& words) {
   return CommandError(message);
 }
 
+// A registry file is the user's settings and nothing else; a file larger than this is refused
+// unread rather than read into memory.
+constexpr std::uintmax_t kMaxRegistryFileBytes = 64u << 20;
+
+std::string ReadRegistryFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw CommandError("cannot read " + path + ": it is a directory");
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxRegistryFileBytes)
+    throw CommandError("cannot read " + path + ": a registry file of over 64 MiB");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CommandError("cannot read " + path + ": no such file, or no access");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw CommandError("cannot read " + path + ": a read error");
+  return bytes;
+}
+
+Json Export(os::Hive& hive, std::span<const std::string> args) {
+  static constexpr const char* kUsage = "reg export KEY FILE [--unicode] [--clean]";
+  const Words parsed = SplitWords(args, {}, {"--unicode", "--clean"});
+  if (parsed.positional.size() != 2) throw UsageError(kUsage, parsed);
+  const std::string& keyText = parsed.positional[0];
+  const std::string& file = parsed.positional[1];
+  const regfile::Form form =
+      parsed.Has("--unicode") ? regfile::Form::kUnicode : regfile::Form::kRegedit4;
+  const std::optional<regfile::Document> document =
+      regfile::CollectKey(hive, KeyPath(keyText), form, parsed.Has("--clean"));
+  if (!document) throw CommandError("no such key: " + keyText);
+  std::string bytes;
+  try {
+    bytes = regfile::Write(*document);
+  } catch (const regfile::WriteError& error) {
+    throw CommandError(std::string("cannot export ") + keyText + ": " + error.what());
+  }
+  // The file holds the user's settings: readable by the user alone, and never left half
+  // written over an older export.
+  if (const auto failure = os::WriteFileAtomically(file, bytes, os::FileAccess::kOwnerOnly))
+    throw CommandError("cannot write " + file + ": " + failure->error.message +
+                       " (nothing was written)");
+  int keys = 0;
+  int values = 0;
+  for (const regfile::Key& key : document->keys) {
+    if (key.remove) continue;
+    ++keys;
+    values += static_cast<int>(key.values.size());
+  }
+  return {{"type", "reg-export"},
+          {"key", JsonText(keyText)},
+          {"file", JsonText(file)},
+          {"form", std::string(regfile::HeaderOf(form))},
+          {"keys", keys},
+          {"values", values},
+          {"clean", parsed.Has("--clean")}};
+}
+
+Json Import(os::Hive& hive, std::span<const std::string> args) {
+  static constexpr const char* kUsage = "reg import FILE";
+  const Words parsed = SplitWords(args, {}, {});
+  if (parsed.positional.size() != 1) throw UsageError(kUsage, parsed);
+  const std::string& file = parsed.positional[0];
+  regfile::Document document;
+  try {
+    document = regfile::Parse(ReadRegistryFile(file));
+  } catch (const regfile::SyntaxError& error) {
+    throw CommandError(file + ": " + error.what() + " (nothing was imported)");
+  }
+  regfile::ImportCounts counts;
+  try {
+    counts = regfile::Apply(hive, document);
+  } catch (const os::RegistryError& error) {
+    throw os::RegistryError(std::string(error.what()) + " (nothing was imported)");
+  }
+  return {{"type", "reg-import"},
+          {"file", JsonText(file)},
+          {"form", std::string(regfile::HeaderOf(document.form))},
+          {"keys", counts.keys},
+          {"values", counts.values},
+          {"deleted-keys", counts.keysDeleted},
+          {"deleted-values", counts.valuesDeleted}};
+}
+
 }  // namespace
 
 const char* RegistryUsage() {
   return "reg list KEY | reg get KEY NAME | reg set KEY NAME VALUE "
-         "[--type sz|expand_sz|dword|binary] | reg delete KEY NAME | reg delete-key KEY";
+         "[--type sz|expand_sz|dword|binary] | reg delete KEY NAME | reg delete-key KEY | "
+         "reg export KEY FILE [--unicode] [--clean] | reg import FILE";
 }
 
 Json RunRegistryCommand(std::span<const std::string> words) {
@@ -227,6 +316,8 @@ Json RunRegistryCommand(std::span<const std::string> words) {
     if (!hive.DeleteKey(path)) throw CommandError("no such key: " + args[0]);
     return {{"type", "reg-delete-key"}, {"key", JsonText(args[0])}};
   }
+  if (verb == "export") return Export(hive, args);
+  if (verb == "import") return Import(hive, args);
   throw CommandError("unknown reg command '" + verb + "'; " + RegistryUsage());
 }
 

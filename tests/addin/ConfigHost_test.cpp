@@ -727,6 +727,32 @@ TEST_F(ConfigHostTest, OkRebuildsEveryMenuFromTheSavedSettingsUnderTheHourglass)
   EXPECT_EQ(run.OfType("release").back()["remaining"], 0);
 }
 
+TEST_F(ConfigHostTest, AListSavedExportedDeletedAndImportedGivesTheSameMenus) {
+  const std::string key = Quote(std::string(qz::kRegistryKey));
+  const std::string refresh = "click &Tools " + Quote(std::string(qz::kRefreshCaption));
+  for (const char* form : {"", " --unicode"}) {
+    hosttest::HostFixture host;  // a hive of its own for each form
+    host.tree.File("src/main.pas");
+    host.tree.File("src/app.dpr");
+    host.tree.File("lib\xE9/pkg.dpk");
+    const std::string file = Quote(host.work.Path("settings.reg"));
+    const HostRun run = SessionIn(
+        host, {},
+        {"click NewBTN", "type CaptionEBX Sources", "type DirEBX " + Quote(host.tree.Path("src")),
+         "click UpdateBTN", "click NewBTN", "type CaptionEBX 'Caf\xE9 \"libs\"'",
+         "type DirEBX " + Quote(host.tree.Path("lib\xE9")), "click UpdateBTN", "click OKBtn",
+         "menu &File", "reg export " + key + " " + file + form, "reg delete-key " + key, refresh,
+         "menu &File", "reg import " + file, refresh, "menu &File", kListSettings});
+    ExpectNoErrors(run);
+    const std::vector<Json> menus = run.OfType("menu");
+    ASSERT_EQ(menus.size(), 3u) << form;
+    EXPECT_NE(hosttest::IndexOf(menus[0]["items"], "Sources"), -1) << form;
+    EXPECT_EQ(hosttest::IndexOf(menus[1]["items"], "Sources"), -1) << "deleted, refreshed";
+    EXPECT_EQ(menus[2]["items"], menus[0]["items"]) << form;
+    EXPECT_EQ(StoredValues(run).size(), 7u) << "two entries and ParentMenu";
+  }
+}
+
 TEST_F(ConfigHostTest, BrowseOpensTheFolderDialogAtTheDirectoryAndTakesTheChosenFolder) {
   tree.Dir("one");
   tree.Dir("other");

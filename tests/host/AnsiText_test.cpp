@@ -26,6 +26,24 @@ TEST(AnsiTextTest, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
   for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.in), c.out) << c.in;
 }
 
+TEST(AnsiTextTest, EveryByteGoesToUtf16AndBackAndOtherCharactersAreRefused) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  const std::u16string wide = AnsiToUtf16(all);
+  ASSERT_EQ(wide.size(), 256u);
+  EXPECT_EQ(wide[0x80], u'\u20AC');
+  EXPECT_EQ(wide[0x81], u'\u0081') << "undefined in the code page";
+  EXPECT_EQ(wide[0x9F], u'\u0178');
+  EXPECT_EQ(wide[0xE9], u'\u00E9');
+  EXPECT_EQ(Utf16ToAnsi(wide), all);
+
+  for (const std::u16string bad : {u"ab\u0080", u"ab\u4E2D", u"ab\xD83D\xDE00", u"ab\xDC00"}) {
+    std::size_t at = 99;
+    EXPECT_EQ(Utf16ToAnsi(bad, &at), std::nullopt);
+    EXPECT_EQ(at, 2u);
+  }
+}
+
 TEST(AnsiTextTest, HexRoundTripsAndRejectsBadDigits) {
   const std::string bytes("\x00\xff\x10", 3);
   EXPECT_EQ(ToHex(bytes), "00ff10");

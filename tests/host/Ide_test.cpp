@@ -307,7 +307,8 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
       {"reg frob",
        "line 1: reg: unknown reg command 'frob'; reg list KEY | reg get KEY NAME | "
        "reg set KEY NAME VALUE [--type sz|expand_sz|dword|binary] | "
-       "reg delete KEY NAME | reg delete-key KEY"},
+       "reg delete KEY NAME | reg delete-key KEY | reg export KEY FILE [--unicode] [--clean] | "
+       "reg import FILE"},
   };
   for (const Case& c : cases) {
     IdeRun run(dir, std::string(c.line) + "\n# a comment\n\nmenu &Help\n", {}, true, false);

@@ -1,4 +1,5 @@
-// Console: the interactive prompt on a terminal, with line editing and history (libedit).
+// Console: the interactive prompt on a terminal: with line editing and history (libedit) on
+// POSIX, plain lines on Windows.
 // Use it only when standard input is a terminal; otherwise read standard input as a stream.
 #pragma once
 
@@ -10,5 +11,7 @@ namespace qzhost {
 
 // showPrompt: false in JSON mode, where standard output carries JSON lines only.
 std::unique_ptr<LineSource> MakeConsole(bool showPrompt);
+// True when standard input is a terminal (a console window on Windows).
+bool StandardInputIsTerminal();
 
 }  // namespace qzhost

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <editline/readline.h>
+#include <unistd.h>
 
 namespace qzhost {
 
@@ -33,5 +34,7 @@ class Console final : public LineSource {
 std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
   return std::make_unique<Console>(showPrompt);
 }
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 }  // namespace qzhost

@@ -1,0 +1,24 @@
+# Runs the cross-built programs under Wine: the build's own wine-run script is the emulator
+# (CMAKE_CROSSCOMPILING_EMULATOR), so ctest, test discovery and custom commands that run a
+# built program all go through it. Every run uses the build folder's own Wine prefix
+# (<build>/wineprefix), never the user's ~/.wine, so that parallel builds share neither a
+# wineserver nor a registry.
+if(NOT CMAKE_CROSSCOMPILING)
+  return()
+endif()
+find_program(QZ_WINE wine REQUIRED)
+find_program(QZ_WINESERVER wineserver REQUIRED)
+set(QZ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# At the start of every ctest run, before any test program is listed or run: a fresh prefix,
+# and its wineserver started, so that the tests neither race to make the prefix nor each
+# start a server of their own, and none sees the registry that an earlier run left.
+file(WRITE ${CMAKE_BINARY_DIR}/WinePrefix.ctest.cmake
+     "execute_process(COMMAND \"${CMAKE_BINARY_DIR}/wine-run\" --fresh-prefix RESULT_VARIABLE rc)\n"
+     "if(NOT rc EQUAL 0)\n  message(FATAL_ERROR \"cannot make the Wine prefix: \${rc}\")\nendif()\n")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/WinePrefix.ctest.cmake)

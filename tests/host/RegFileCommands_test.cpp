@@ -1,0 +1,179 @@
+// reg export and reg import on a hive of their own: round trips of every type through both
+// forms, imports that are all or nothing, and exports that never leave half a file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostTestSupport.h"
+#include "ReadFile.h"
+#include "os/Registry.h"
+#include "qzhost/Interpreter.h"
+#include "qzhost/RegistryCommands.h"
+
+namespace qzhost {
+namespace {
+
+using testing::TempDir;
+using namespace std::string_literals;
+
+class RegFileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { os::SetCurrentUserHivePath((dir.path() / "hive.db").string()); }
+  void TearDown() override {
+    os::testing::SetRegistryWriteFailure(-1);
+    os::SetCurrentUserHivePath("");
+  }
+
+  static Json Reg(std::vector<std::string> words) { return RunRegistryCommand(words); }
+  // The error message of a reg command that must fail.
+  static std::string RegError(std::vector<std::string> words) {
+    try {
+      RunRegistryCommand(words);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    ADD_FAILURE() << "no error from reg " << words.at(0);
+    return "";
+  }
+  // The key and every key below it with their values, depth first, as the hive holds them.
+  using Tree = std::vector<std::pair<std::string, std::vector<os::RegValue>>>;
+  static Tree TreeOf(const std::string& path = "Software") {
+    os::Hive& hive = os::CurrentUserHive();
+    const std::optional<os::RegKeyId> key = hive.OpenKey(path, false);
+    if (!key) return {};
+    Tree tree = {{path, hive.Values(*key)}};
+    for (const std::string& sub : hive.SubKeyNames(*key))
+      for (auto& entry : TreeOf(path + "\\" + sub)) tree.push_back(std::move(entry));
+    return tree;
+  }
+  std::string File(const std::string& name) const { return (dir.path() / name).string(); }
+
+  // Values of every type with odd names and texts.
+  static void FillOddValues() {
+    const std::string k = "Software\\Odd ]=\"\xE9";
+    Reg({"set", k, "", "the default"});
+    Reg({"set", k, "quote\" back\\slash = ]", "\"\\\\\""});
+    Reg({"set", k, "high", "caf\xE9 \x80\xFF"});
+    Reg({"set", k, "lines", "one\r\ntwo"});
+    Reg({"set", k, "long", std::string(20000, 'y')});
+    Reg({"set", k, "expand", "%TEMP%\\\x9F", "--type", "expand_sz"});
+    Reg({"set", k, "dword", "0xDEADBEEF", "--type", "dword"});
+    Reg({"set", k, "binary", std::string(600, 'f') + "00", "--type", "binary"});
+    Reg({"set", k + "\\Sub\\Deeper", "empty", ""});
+    Reg({"set", "Software\\Other", "x", "1"});
+  }
+
+  TempDir dir;
+};
+
+TEST_F(RegFileCommandsTest, ExportDeleteAndImportGiveBackEveryValueInBothForms) {
+  FillOddValues();
+  const Tree before = TreeOf();
+  for (const char* form : {"", "--unicode"}) {
+    std::vector<std::string> words = {"export", "HKEY_CURRENT_USER\\Software", File("s.reg")};
+    if (*form != '\0') words.push_back(form);
+    const Json exported = Reg(words);
+    EXPECT_EQ(exported["keys"], 5) << form;
+    EXPECT_EQ(exported["values"], 10) << form;
+    Reg({"delete-key", "Software"});
+    const Json imported = Reg({"import", File("s.reg")});
+    EXPECT_EQ(imported["keys"], 5);
+    EXPECT_EQ(imported["values"], 10);
+    EXPECT_EQ(TreeOf(), before) << form;
+  }
+  EXPECT_TRUE(testsupport::ReadFile(File("s.reg")).starts_with("\xFF\xFEW\0"s));
+}
+
+TEST_F(RegFileCommandsTest, ACleanExportRestoresTheKeyExactlyAndAPlainOneMerges) {
+  const std::string k = "Software\\Marhaven\\QZ Expert\\Delphi 4";
+  Reg({"set", k, "Directory1", "/a"});
+  Reg({"set", k + "\\Sub", "S", "kept"});
+  Reg({"export", k, File("clean.reg"), "--clean"});
+  Reg({"export", k, File("plain.reg")});
+  Reg({"set", k, "Directory1", "/changed"});
+  Reg({"set", k, "Directory2", "/added"});
+  Reg({"set", k + "\\New", "N", "added"});
+
+  Reg({"import", File("plain.reg")});
+  EXPECT_EQ(Reg({"get", k, "Directory1"})["data"], "/a");
+  EXPECT_EQ(Reg({"get", k, "Directory2"})["data"], "/added") << "a plain import merges";
+
+  const Json imported = Reg({"import", File("clean.reg")});
+  EXPECT_EQ(imported["deleted-keys"], 1);
+  const Json list = Reg({"list", k});
+  EXPECT_EQ(list["keys"], Json::array({"Sub"}));
+  ASSERT_EQ(list["values"].size(), 1u);
+  EXPECT_EQ(list["values"][0]["data"], "/a");
+}
+
+TEST_F(RegFileCommandsTest, ABadFileChangesNothingAndSaysWhere) {
+  FillOddValues();
+  const Tree before = TreeOf();
+  struct Case {
+    const char* content;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"x\"=\"changed\"\r\n"
+       "[-HKEY_CURRENT_USER\\Software\\Odd ]=\"\xE9]\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n"
+       "\"y\"=hex:0g\r\n",
+       "bad.reg: line 6: bad hex data '0g'"},
+      {"REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software]\r\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\Marhaven]\r\n\"x\"=\"1\"\r\n",
+       "bad.reg: line 3: the key is under HKEY_LOCAL_MACHINE: only keys under "
+       "HKEY_CURRENT_USER can be imported, since this host keeps only the current user's "
+       "registry (nothing was imported)"},
+      {"[HKEY_CURRENT_USER\\Software]\r\n", "bad.reg: line 1: no header"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(File("bad.reg"), std::ios::binary) << c.content;
+    EXPECT_TRUE(RegError({"import", File("bad.reg")}).starts_with(File(c.message)))
+        << RegError({"import", File("bad.reg")});
+    EXPECT_EQ(TreeOf(), before) << c.message;
+  }
+
+  // A valid file whose writing fails part-way is rolled back as a whole.
+  Reg({"export", "Software", File("good.reg"), "--clean"});
+  Reg({"set", "Software\\Other", "x", "newer"});
+  for (int writes : {0, 1, 5}) {
+    os::testing::SetRegistryWriteFailure(writes);
+    const std::string message = RegError({"import", File("good.reg")});
+    EXPECT_NE(message.find("injected write failure"), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("(nothing was imported)")) << message;
+    EXPECT_EQ(Reg({"get", "Software\\Other", "x"})["data"], "newer") << writes;
+  }
+}
+
+TEST_F(RegFileCommandsTest, AFailedExportLeavesTheOldFileAsItWas) {
+  Reg({"set", "Software\\A", "x", "1"});
+  Reg({"set", "Software\\B", "bad\nname", "1"});
+  const std::string old = File("old.reg");
+  std::ofstream(old, std::ios::binary) << "the old export";
+  EXPECT_EQ(RegError({"export", "Software\\Nope", old}), "no such key: Software\\Nope");
+  EXPECT_EQ(RegError({"export", "Software", old}),
+            "cannot export Software: the value name 'bad\nname' holds a line break, which a "
+            "registry file cannot carry");
+  EXPECT_EQ(testsupport::ReadFile(old), "the old export");
+  EXPECT_TRUE(RegError({"export", "Software\\A", File("missing/x.reg")})
+                  .starts_with("cannot write " + File("missing/x.reg")));
+  EXPECT_TRUE(RegError({"export", "Software\\A", dir.path().string()})
+                  .starts_with("cannot write " + dir.path().string()));
+  Reg({"export", "Software\\A", old});
+  EXPECT_TRUE(testsupport::ReadFile(old).starts_with("REGEDIT4\r\n"));
+}
+
+TEST_F(RegFileCommandsTest, WrongWordsAndUnreadableFilesAreErrors) {
+  EXPECT_EQ(RegError({"export", "Software"}), "usage: reg export KEY FILE [--unicode] [--clean]");
+  EXPECT_EQ(RegError({"import"}), "usage: reg import FILE");
+  EXPECT_EQ(RegError({"import", File("none.reg")}),
+            "cannot read " + File("none.reg") + ": no such file, or no access");
+  EXPECT_EQ(RegError({"import", dir.path().string()}),
+            "cannot read " + dir.path().string() + ": it is a directory");
+  EXPECT_EQ(RegError({"export", "HKEY_LOCAL_MACHINE\\Software", File("x.reg")}),
+            "only HKEY_CURRENT_USER has a registry on this platform: HKEY_LOCAL_MACHINE\\Software");
+}
+
+}  // namespace
+}  // namespace qzhost
