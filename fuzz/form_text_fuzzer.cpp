@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "classlib/Forms.h"
 #include "classlib/FormReader.h"
+#include "classlib/Forms.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ class TFuzzForm : public classlib::TForm, public classlib::TPublishedMethods {
           "CreateListofDelphimenuitems1Click", "DeleteBTNClick", "DownBTNClick", "NewBTNClick",
           "OKBtnClick", "RegStrGridClick", "UndoBTNClick", "UpBTNClick", "UpdateBTNClick"})
       PublishedMethods().Add(name, [](classlib::TObject*) {});
-    PublishedMethods().AddMouse("ProgramIcon2MouseDown",
-                                [](classlib::TObject*, classlib::TMouseButton,
-                                   classlib::TShiftState, int, int) {});
+    PublishedMethods().AddMouse(
+        "ProgramIcon2MouseDown",
+        [](classlib::TObject*, classlib::TMouseButton, classlib::TShiftState, int, int) {});
   }
   std::string ClassName() const override { return "TConfigAboutFRM"; }
 };

@@ -7,9 +7,12 @@
 // copy of a hive that configures three directory menus on a small source tree, an empty
 // desktop folder for the menu list the dialog can write, and the scratch folder as the
 // current directory while it runs. Input comes only from the script, so nothing waits for a
-// person; at its end whatever is modal is closed. Scripts that could reach a file outside the scratch folder
-// are not run: those with a word (as the interpreter splits it) that holds a "/" or is "..",
-// so every directory and file name a script can give names an entry of the scratch folder.
+// person; at its end whatever is modal is closed. Scripts that could reach a file outside the
+// scratch folder are not run: those with a word (as the interpreter splits it) that holds a "/" or
+// is "..", so every directory and file name a script can give names an entry of the scratch folder.
+//
+// Checked besides crashes, leaks and undefined behaviour: in JSON mode every line of the output
+// is a JSON object, and after the session the next one can start.
 //
 // With QZ_FUZZ_ECHO set in the environment, the session's output is printed: to see what a
 // saved input does (script_fuzzer FILE).
@@ -51,18 +54,17 @@ void WriteFile(const std::string& relative, const std::string& content) {
 
 // The tree the directory menus list, and the hive every input starts from.
 void MakeStartingState() {
-  for (const char* file : {"src/Main.dpr", "src/Tools.dpk", "src/Alpha.pas", "src/beta.PAS",
-                           "src/.Hidden.pas", "src/notes.txt", "src/Sub/Gamma.pas",
-                           "src/Sub/Deep/Delta.dpr", "src/Docs/readme.txt", "units/One.pas",
-                           "units/Two.pas", "units/Three.pas"})
+  for (const char* file :
+       {"src/Main.dpr", "src/Tools.dpk", "src/Alpha.pas", "src/beta.PAS", "src/.Hidden.pas",
+        "src/notes.txt", "src/Sub/Gamma.pas", "src/Sub/Deep/Delta.dpr", "src/Docs/readme.txt",
+        "units/One.pas", "units/Two.pas", "units/Three.pas"})
     WriteFile(file, "unit x;\n");
   fs::create_directories(Scratch("empty"));
 
   const std::unique_ptr<os::Hive> hive = os::Hive::Open(Scratch("start.db"));
   const os::RegKeyId key = *hive->OpenKey(kSettingsKey, true);
-  const char* entries[][3] = {{"src", "&Sources", "1111"},
-                              {"units", "&Units", "0010"},
-                              {"empty", "&Empty", "1111"}};
+  const char* entries[][3] = {
+      {"src", "&Sources", "1111"}, {"units", "&Units", "0010"}, {"empty", "&Empty", "1111"}};
   int n = 0;
   for (const auto& entry : entries) {
     const std::string number = std::to_string(++n);
@@ -75,7 +77,8 @@ void MakeStartingState() {
 
 void ResetState() {
   os::SetCurrentUserHivePath("");  // closes the hive of the last input
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(Scratch("hive.db") + suffix);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    fs::remove(Scratch("hive.db") + suffix);
   fs::copy_file(Scratch("start.db"), Scratch("hive.db"));
   fs::remove_all(Scratch("desktop"));
   fs::create_directories(Scratch("desktop"));
@@ -100,6 +103,18 @@ bool StaysInside(std::string_view script) {
   while (std::getline(lines, line)) {
     for (const std::string& word : qzhost::SplitWords(line).words)
       if (LeavesFolder(word)) return false;
+  }
+  return true;
+}
+
+// In JSON mode every line of standard output is one JSON object with a "type", whatever the
+// script did: a program that drives the host reads nothing else.
+bool EveryLineIsAnObject(const std::string& output) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const qzhost::Json object = qzhost::Json::parse(line, nullptr, false);
+    if (!object.is_object() || !object.contains("type")) return false;
   }
   return true;
 }
@@ -150,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ide.RunInput();
   }
   fs::current_path(outside);
-  if (std::getenv("QZ_FUZZ_ECHO") != nullptr) std::printf("%s%s", out.str().c_str(), err.str().c_str());
+  if (std::getenv("QZ_FUZZ_ECHO") != nullptr)
+    std::printf("%s%s", out.str().c_str(), err.str().c_str());
   if (classlib::Application != nullptr) std::abort();  // the next input could not start
+  if (options.json && !EveryLineIsAnObject(out.str())) std::abort();
   return 0;
 }

@@ -21,7 +21,7 @@ struct ValueCase {
 
 TEST(RegistryValues, DwordAndBinaryTextsAreTakenExactlyAsDocumented) {
   const ValueCase cases[] = {
-      {"dword", "0x00000001", Json(1u)},  // eight digits with leading zeros
+      {"dword", "0x00000001", Json(1u)},       // eight digits with leading zeros
       {"dword", "0x000000001", std::nullopt},  // nine digits, even if the number is small
       {"dword", "0XdeadBEEF", Json(0xdeadbeefu)},
       {"dword", "0x", std::nullopt},
