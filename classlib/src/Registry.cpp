@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "os/Registry.h"
 
@@ -189,6 +190,15 @@ TRegDataType TRegistry::GetDataType(const std::string& name) {
       break;
   }
   return TRegDataType::rdUnknown;
+}
+
+std::optional<TRegRawValue> TRegistry::ReadRawValue(const std::string& name) {
+  const std::string what = "Failed to get data for " + Quoted(name);
+  const auto key = RequireKey(key_, what);
+  auto value = Translated(what, [&] { return os::CurrentUserHive().GetValue(key, name); });
+  if (!value) return std::nullopt;
+  return TRegRawValue{static_cast<std::uint32_t>(value->type), TypeText(value->type),
+                      std::move(value->data)};
 }
 
 void TRegistry::BeginUpdate() {

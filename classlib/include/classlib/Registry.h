@@ -30,6 +30,15 @@ class CLASSLIB_API ERegistryException : public Exception {
   using Exception::Exception;
 };
 
+// A value of any type as the store holds it: the registry's type number, its name ("REG_SZ",
+// "REG_BINARY", or "type 7" for a number without one) and the bytes.
+struct TRegRawValue {
+  std::uint32_t Type = 0;
+  std::string TypeName;
+  std::string Data;
+  friend bool operator==(const TRegRawValue&, const TRegRawValue&) = default;
+};
+
 class CLASSLIB_API TRegistry : public TObject {
  public:
   TRegistry();
@@ -67,6 +76,8 @@ class CLASSLIB_API TRegistry : public TObject {
   std::vector<std::string> GetValueNames();
   // rdUnknown for a missing value or a type without a TRegDataType.
   TRegDataType GetDataType(const std::string& name);
+  // A value of any type, exactly as stored; empty when it is missing.
+  std::optional<TRegRawValue> ReadRawValue(const std::string& name);
 
   // Makes several writes all or nothing: changes made between BeginUpdate and CommitUpdate
   // reach the store together; an exception or a process killed before CommitUpdate leaves
