@@ -5,11 +5,12 @@
 //
 // Hermetic: each input starts from the same state, all of it in the scratch folder: a fresh
 // copy of a hive that configures three directory menus on a small source tree, an empty
-// desktop folder for the menu list the dialog can write, and the scratch folder as the
-// current directory while it runs. Input comes only from the script, so nothing waits for a
-// person; at its end whatever is modal is closed. Scripts that could reach a file outside the
-// scratch folder are not run: those with a word (as the interpreter splits it) that holds a "/" or
-// is "..", so every directory and file name a script can give names an entry of the scratch folder.
+// desktop folder for the menu list the dialog can write, and a folder of the scratch folder
+// as the current directory while it runs, emptied of whatever the last input wrote there. Input
+// comes only from the script, so nothing waits for a person; at its end whatever is modal is
+// closed. Scripts that could reach a file outside the scratch folder are not run: those with a word
+// (as the interpreter splits it) that holds a "/" or is "..", so every directory and file name a
+// script can give names an entry of the scratch folder.
 //
 // Checked besides crashes, leaks and undefined behaviour: in JSON mode every line of the output
 // is a JSON object, and after the session the next one can start.
@@ -45,11 +46,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSettingsKey = "Software\\Marhaven\\QZ Expert\\Delphi 4";
 
+// The scratch folder holds the starting hive; its folder "run" is the current directory while an
+// input runs, with the tree that the directory menus list, the hive and the desktop folder.
+// Commands that write files ("reg export FILE") can only write entries of "run".
 std::string Scratch(const std::string& relative) { return qzfuzz::ScratchFolder().Path(relative); }
+std::string Run(const std::string& relative) { return Scratch("run/" + relative); }
+const char* const kTree[] = {"src", "units", "empty"};
 
-void WriteFile(const std::string& relative, const std::string& content) {
-  fs::create_directories(fs::path(Scratch(relative)).parent_path());
-  std::ofstream(Scratch(relative), std::ios::binary) << content;
+void WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << content;
 }
 
 // The tree the directory menus list, and the hive every input starts from.
@@ -58,8 +64,8 @@ void MakeStartingState() {
        {"src/Main.dpr", "src/Tools.dpk", "src/Alpha.pas", "src/beta.PAS", "src/.Hidden.pas",
         "src/notes.txt", "src/Sub/Gamma.pas", "src/Sub/Deep/Delta.dpr", "src/Docs/readme.txt",
         "units/One.pas", "units/Two.pas", "units/Three.pas"})
-    WriteFile(file, "unit x;\n");
-  fs::create_directories(Scratch("empty"));
+    WriteFile(Run(file), "unit x;\n");
+  fs::create_directories(Run("empty"));
 
   const std::unique_ptr<os::Hive> hive = os::Hive::Open(Scratch("start.db"));
   const os::RegKeyId key = *hive->OpenKey(kSettingsKey, true);
@@ -75,13 +81,17 @@ void MakeStartingState() {
   hive->SetValue(key, "ParentMenu", os::RegType::Sz, "");
 }
 
+// Everything in "run" but the tree goes (the last input's hive, desktop and any file it
+// wrote); then a fresh copy of the starting hive and an empty desktop folder.
 void ResetState() {
   os::SetCurrentUserHivePath("");  // closes the hive of the last input
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    fs::remove(Scratch("hive.db") + suffix);
-  fs::copy_file(Scratch("start.db"), Scratch("hive.db"));
-  fs::remove_all(Scratch("desktop"));
-  fs::create_directories(Scratch("desktop"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(Run(""))) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(std::begin(kTree), std::end(kTree), name) == std::end(kTree))
+      fs::remove_all(entry.path());
+  }
+  fs::copy_file(Scratch("start.db"), Run("hive.db"));
+  fs::create_directories(Run("desktop"));
 }
 
 // Whether a word could name a file outside the current directory: one with a "/", or the
@@ -150,10 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!StaysInside(script)) return -1;
   ResetState();
   const fs::path outside = fs::current_path();
-  fs::current_path(qzfuzz::ScratchFolder().Root());
+  fs::current_path(Run(""));
 
-  std::vector<std::string> argv = {"qzhost", "--registry", Scratch("hive.db"), "--desktop",
-                                   Scratch("desktop")};
+  std::vector<std::string> argv = {"qzhost", "--registry", Run("hive.db"), "--desktop",
+                                   Run("desktop")};
   if (!script.starts_with("#!text")) argv.push_back("--json");
   const qzhost::Options options = qzhost::ParseOptions(argv, QZ_FUZZ_ADDIN_PATH);
   std::istringstream in(script);
