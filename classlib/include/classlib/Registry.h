@@ -7,6 +7,7 @@
 
 #include "classlib/Api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,5 +97,13 @@ class CLASSLIB_API TRegistry : public TObject {
   bool readOnly_ = false;
   std::unique_ptr<Update> update_;
 };
+
+namespace testing {
+
+// How many times TRegistry objects of this process have opened a key (OpenKey and
+// OpenKeyReadOnly, whether or not the key was found), for tests of how often a unit opens one.
+CLASSLIB_API std::size_t KeyOpenCount();
+
+}  // namespace testing
 
 }  // namespace classlib
