@@ -228,11 +228,13 @@ MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   if (item.owner >= ownerCounts_.size()) ownerCounts_.resize(item.owner + 1u, 0);
   ++ownerCounts_[item.owner];
   ++liveItems_;
+  if (observer_ != nullptr) observer_->Inserted(*node);
   return node;
 }
 
 void MenuTree::Remove(MenuNode* node) {
   if (node == nullptr || !node->alive || node == bar_) return;
+  if (observer_ != nullptr) observer_->Removing(*node);
   if (node->parent != nullptr && node->parent->children != nullptr)
     node->parent->children->Erase(node);
 
