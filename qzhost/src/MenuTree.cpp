@@ -193,6 +193,7 @@ MenuTree::MenuTree() : ownerCounts_(1, 0) {
 }
 
 MenuTree::~MenuTree() {
+  if (observer_ != nullptr) observer_->TreeGone();
   // Child lists are owned by their nodes; the pool's chunks free the nodes themselves.
   for (auto& chunk : pool_)
     for (std::size_t i = 0; i < kPoolChunk; ++i) delete chunk[i].children;

@@ -145,6 +145,8 @@ class MenuObserver {
   virtual void Removing(const MenuNode& node) = 0;
   // node's caption or flags changed.
   virtual void Changed(const MenuNode& node) = 0;
+  // The tree is being destroyed (without removals): forget it.
+  virtual void TreeGone() {}
 };
 
 // What InsertItem asks for.
