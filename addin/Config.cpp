@@ -34,8 +34,30 @@ constexpr int kFlagWidth = 30;
 constexpr const char* kBrowseCaption = "Select a directory...";
 constexpr const char* kPendingQuestion =
     "The last item was not updated. Do you want to save your last changes?";
+constexpr const char* kUnreadableQuestion =
+    "Some settings could not be read, because they are not text: %s. Saving will replace "
+    "them. Do you want to replace them?";
+constexpr const char* kChangedStatement =
+    "The directory menus were changed outside this dialog since it was opened.";
+constexpr const char* kChangedUnreadableNote =
+    " Some of the stored settings are not text and will be replaced too: %s.";
+constexpr const char* kChangedQuestion = " Do you want to replace the stored menus with this list?";
 constexpr int kOwnParentMenuItem = 0;  // "QZ E&xpert"
 constexpr int kFileMenuItem = 1;       // "Delphi File Menu": stored as the empty text
+
+// The text with its one "%s" replaced by the names, joined with ", ".
+std::string WithNames(const char* text, const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  std::string result(text);
+  return result.replace(result.find("%s"), 2, joined);
+}
+
+// A confirmation (Yes, No, Cancel): true only for Yes.
+bool Confirmed(const std::string& question) {
+  return classlib::MessageDlg(question, classlib::TMsgDlgType::mtConfirmation,
+                              classlib::mbYesNoCancel, 0) == classlib::mrYes;
+}
 
 }  // namespace
 
@@ -115,18 +137,21 @@ void TConfigAboutFRM::LoadSettings() {
   // A key that cannot be opened leaves the design state: the header, the blank row and a
   // parent-menu box with nothing selected.
   if (!key.Opened()) return;
+  // What is shown is decoded from the very values that the save compares against.
+  loaded_ = key.Snapshot();
+  const StoredSettings settings = loaded_.Decoded();
 
-  const std::optional<std::string> parentMenu = key.ReadParentMenuValue();
+  const std::optional<std::string>& parentMenu = settings.ParentMenu;
   if (parentMenu && !classlib::Trim(*parentMenu).empty()) {
     ParentMenuCBX->SetText(*parentMenu);
   } else {
     ParentMenuCBX->SetItemIndex(kFileMenuItem);
   }
 
-  const int count = key.CountEntries();
+  const int count = static_cast<int>(settings.Entries.size());
   RegStrGrid->SetRowCount(count + 2);  // the header, the entries and the blank row
   for (int row = 1; row <= count; ++row) {
-    const DirectoryMenuEntry entry = key.ReadEntry(row);
+    const DirectoryMenuEntry& entry = settings.Entries[static_cast<std::size_t>(row - 1)];
     RegStrGrid->SetCell(kCaptionCol, row, entry.Caption);
     RegStrGrid->SetCell(kDirectoryCol, row, entry.Directory);
     RegStrGrid->SetCell(kDprCol, row, YesNoText(entry.FileTypes.ShowDpr));
@@ -279,11 +304,16 @@ void TConfigAboutFRM::OKBtnClick(classlib::TObject* /*Sender*/) {
     if (answer == classlib::mrYes && !UpdateRecord()) return;
     // No: the uncommitted edits are dropped.
   }
+  if (!ConfirmReplacingUnreadable()) return;
   SaveSettings();
 }
 
+bool TConfigAboutFRM::ConfirmReplacingUnreadable() {
+  const std::vector<std::string> unreadable = loaded_.Unreadable();
+  return unreadable.empty() || Confirmed(WithNames(kUnreadableQuestion, unreadable));
+}
+
 void TConfigAboutFRM::SaveSettings() {
-  const HourGlassCursor hourGlass;
   std::vector<DirectoryMenuEntry> rows;
   for (int row = 1; row <= RegStrGrid->RowCount() - 2; ++row) {
     const auto on = [this, row](int col) { return RegStrGrid->Cells(col, row) == "Yes"; };
@@ -309,8 +339,24 @@ void TConfigAboutFRM::SaveSettings() {
   }
   // Written as one update: a registry error leaves the stored list as it was and passes on
   // before the modal result is set, so the dialog stays open. A key that cannot be opened
-  // writes nothing and still closes the dialog.
-  static_cast<void>(WriteSettings(rows, parentMenu));
+  // writes nothing and still closes the dialog. A list changed elsewhere is overwritten only
+  // when the user says so, and only as it is stored at that moment: if it changes again while
+  // the question is open, the next attempt asks again.
+  for (;;) {
+    SettingsSnapshot current;
+    SaveOutcome outcome;
+    {
+      const HourGlassCursor hourGlass;
+      outcome = WriteSettingsIfUnchanged(rows, parentMenu, loaded_, current);
+    }
+    if (outcome != SaveOutcome::kChangedElsewhere) break;
+    std::string question = kChangedStatement;
+    if (const std::vector<std::string> unreadable = current.Unreadable(); !unreadable.empty()) {
+      question += WithNames(kChangedUnreadableNote, unreadable);
+    }
+    if (!Confirmed(question + kChangedQuestion)) return;  // stays open; nothing was written
+    loaded_ = std::move(current);
+  }
   SetModalResult(classlib::mrOk);
 }
 

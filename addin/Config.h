@@ -7,6 +7,11 @@
 // created, and written only by OK. The editing state (idle, editing, New, New edited) is held
 // by nothing but the enabled flags of NewBTN, DeleteBTN, UpdateBTN, UndoBTN and RegStrGrid.
 //
+// The form also keeps the snapshot of the stored values that it loaded, so that OK never
+// replaces silently what it could not show or what changed since: values that are not strings
+// are named and replaced only when the user agrees, and a save that finds the stored list
+// changed elsewhere (compared inside its own update) asks before overwriting it.
+//
 // The About face (AboutBtn swaps the two) shows the product, version and contact texts. A
 // right-click on its logo shows or hides a note when the companion expert is installed, and a
 // hidden phrase typed into the directory box and followed by Browse... gives the list face's
@@ -31,6 +36,7 @@
 #include "classlib/Menus.h"
 #include "classlib/Panel.h"
 #include "classlib/StdCtrls.h"
+#include "settings/SettingsKey.h"
 
 namespace qz {
 
@@ -125,9 +131,13 @@ class TConfigAboutFRM : public classlib::TForm, public classlib::TPublishedMetho
   // Fills the parent-menu box and the grid from the settings key.
   void LoadSettings();
   // Writes the grid's entries and the parent-menu choice, all or nothing, under the
-  // hourglass, then sets the modal result to OK. A registry error passes on, the stored list
-  // left as it was and the modal result untouched.
+  // hourglass, then sets the modal result to OK. When the stored values differ from the loaded
+  // snapshot, asks first; any answer but Yes writes nothing and leaves the dialog open. A
+  // registry error passes on, the stored list left as it was and the modal result untouched.
   void SaveSettings();
+  // True when the loaded settings hold no value that is not a string, or the user agrees to
+  // replace those that do (they are named in the question).
+  bool ConfirmReplacingUnreadable();
   // Commits the edit area to the selected row; false (after an error box) when the directory
   // does not exist.
   bool UpdateRecord();
@@ -143,6 +153,9 @@ class TConfigAboutFRM : public classlib::TForm, public classlib::TPublishedMetho
   void SwapRows(int a, int b);
   // The About face's texts that FormCreate sets after the list is loaded.
   void PrepareAboutTexts();
+
+  // The stored values as LoadSettings read them, or as the user agreed to overwrite them.
+  SettingsSnapshot loaded_;
 };
 
 }  // namespace qz

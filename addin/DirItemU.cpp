@@ -31,8 +31,8 @@ bool TakesPosition(ide::TIMenuItemIntf& existing, const std::string& newCaption,
 
 // The forward scan over the positions from first on, passing over positions where the host
 // gives no item.
-int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, int kind,
-                    int count, int first = 0) {
+int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, int kind, int count,
+                    int first = 0) {
   for (int i = first; i < count; ++i) {
     ide::Ref<ide::TIMenuItemIntf> existing = parent.GetItem(i);
     if (existing && TakesPosition(*existing, newCaption, kind)) return i;
@@ -142,12 +142,13 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
     SubmenuOrder order;
     SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
     classlib::TSearchRec rec;
+    std::string filePath;
     if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec,
                             classlib::TFindDetail::fdKindsOnly) == 0) {
       do {
         if ((rec.Attr & classlib::faDirectory) != 0) {
           if (!FFileTypes.ShowSubDirs || rec.Name == "." || rec.Name == "..") continue;
-          std::string fullPath = path + rec.Name;
+          const std::string fullPath = path + rec.Name;
           int position = -1;
           ide::TIMenuItemIntf* item =
               InsertSorted(Parent, known, rec.Name, fullPath, ikDirectory, position);
@@ -167,7 +168,9 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
           }
         } else if (const int kind = FileKind(rec.Name, FFileTypes); kind != 0) {
           int position = -1;
-          InsertSorted(Parent, known, rec.Name, path + rec.Name, kind, position);
+          // One buffer for the paths of this directory's files, reused from file to file.
+          filePath.assign(path).append(rec.Name);
+          InsertSorted(Parent, known, rec.Name, filePath, kind, position);
         }
       } while (classlib::FindNext(rec) == 0);
     }

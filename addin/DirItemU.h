@@ -66,8 +66,8 @@ class TDirectoryMenuItems : public classlib::TObject {
   // the forward scan over the host's items. position receives the index the new item took
   // in order, for a later EraseDirectory.
   ide::TIMenuItemIntf* InsertSorted(ide::TIMenuItemIntf& Parent, SubmenuOrder*& order,
-                                    const std::string& Name, const std::string& FullPath,
-                                    int Kind, int& position);
+                                    const std::string& Name, const std::string& FullPath, int Kind,
+                                    int& position);
   // Runs the destruction steps; shared by the destructor and a failed construction.
   void DestroyItems();
 

@@ -37,9 +37,10 @@ bool TextLess(std::string_view a, std::string_view b) {
 SubmenuOrder::Key SubmenuOrder::MakeKey(std::string_view caption) const {
   if (texts_.size() + caption.size() > UINT32_MAX)
     throw std::length_error("too much caption text for one submenu");
-  Key key{0, static_cast<std::uint32_t>(texts_.size()),
-          static_cast<std::uint32_t>(caption.size())};
-  for (char c : caption) texts_.push_back(UpperAscii(c));
+  Key key{0, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(caption.size())};
+  texts_.resize(texts_.size() + caption.size());
+  char* out = texts_.data() + key.offset;
+  for (char c : caption) *out++ = UpperAscii(c);
   key.prefix = PrefixOf(std::string_view(texts_).substr(key.offset));
   return key;
 }
@@ -75,15 +76,15 @@ void SubmenuOrder::EraseDirectory(int position) { directories_.EraseAt(position)
 int SubmenuOrder::Run::UpperBound(const Key& key, const std::string& texts) const {
   if (count_ == 0) return 0;
   // The first block whose last key is greater than key holds the bound.
-  const auto block = std::partition_point(
-      blocks_.begin(), blocks_.end(),
-      [&](const std::vector<Key>& b) { return b.empty() || !Less(key, b.back(), texts); });
-  if (block == blocks_.end()) return count_;
-  const auto inside = std::upper_bound(
-      block->begin(), block->end(), key,
-      [&](const Key& a, const Key& b) { return Less(a, b, texts); });
-  const auto b = static_cast<std::size_t>(block - blocks_.begin());
-  return CountBefore(b) + static_cast<int>(inside - block->begin());
+  const auto last = std::upper_bound(lasts_.begin(), lasts_.end(), key,
+                                     [&](const Key& a, const Key& b) { return Less(a, b, texts); });
+  if (last == lasts_.end()) return count_;
+  const auto b = static_cast<std::size_t>(last - lasts_.begin());
+  const std::vector<Key>& block = blocks_[b];
+  const auto inside =
+      std::upper_bound(block.begin(), block.end(), key,
+                       [&](const Key& x, const Key& y) { return Less(x, y, texts); });
+  return CountBefore(b) + static_cast<int>(inside - block.begin());
 }
 
 std::pair<std::size_t, int> SubmenuOrder::Run::Locate(int rank) const {
@@ -127,11 +128,13 @@ void SubmenuOrder::Run::RebuildCounts() {
 void SubmenuOrder::Run::InsertAt(int rank, const Key& key) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
+    lasts_.push_back(key);
     RebuildCounts();
   }
   const auto [b, offset] = Locate(rank);
   std::vector<Key>& block = blocks_[b];
   block.insert(block.begin() + offset, key);
+  lasts_[b] = block.back();
   ++count_;
   if (block.size() <= kBlockSize) {
     AddToCount(b, 1);
@@ -141,6 +144,8 @@ void SubmenuOrder::Run::InsertAt(int rank, const Key& key) {
   std::vector<Key> second(block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2),
                           block.end());
   block.resize(block.size() / 2);
+  lasts_[b] = block.back();
+  lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, second.back());
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
   RebuildCounts();
 }
@@ -153,10 +158,12 @@ void SubmenuOrder::Run::EraseAt(int rank) {
   --count_;
   if (block.empty() && blocks_.size() > 1) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+    lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(b));
     RebuildCounts();
-  } else {
-    AddToCount(b, -1);
+    return;
   }
+  if (!block.empty()) lasts_[b] = block.back();
+  AddToCount(b, -1);
 }
 
 }  // namespace qz

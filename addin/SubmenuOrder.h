@@ -45,7 +45,7 @@ class SubmenuOrder {
   // One group's keys in ascending order.
   class Run {
    public:
-    static constexpr std::size_t kBlockSize = 512;
+    static constexpr std::size_t kBlockSize = 256;
 
     int Count() const { return count_; }
     // The number of keys that are not greater than key.
@@ -62,6 +62,7 @@ class SubmenuOrder {
     void RebuildCounts();
 
     std::vector<std::vector<Key>> blocks_;
+    std::vector<Key> lasts_;    // the last key of each block, for the search over the blocks
     std::vector<int> fenwick_;  // 1-based Fenwick tree over the block sizes
     int count_ = 0;
   };

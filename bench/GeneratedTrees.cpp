@@ -90,18 +90,32 @@ std::string ScatteredName(std::uint64_t index, std::uint64_t salt) {
   return name + suffix;
 }
 
+std::string& KeptFolder() {
+  static std::string folder;
+  return folder;
+}
+
 TreeFolder& TreeFolder::Instance() {
   static TreeFolder folder;
   return folder;
 }
 
+void TreeFolder::KeepIn(const std::string& dir) { KeptFolder() = dir; }
+
 TreeFolder::TreeFolder() {
+  if (!KeptFolder().empty()) {
+    std::filesystem::create_directories(KeptFolder());
+    path_ = std::filesystem::absolute(KeptFolder()).string();
+    keep_ = true;
+    return;
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "qz-menu-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make the folder", pattern);
   path_ = pattern;
 }
 
 TreeFolder::~TreeFolder() {
+  if (keep_) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
@@ -110,8 +124,18 @@ const GeneratedTree& TreeFolder::Tree(const TreeShape& shape) {
   auto found = trees_.find(shape.label);
   if (found != trees_.end()) return found->second;
   const std::string root = path_ + "/" + shape.label;
+  // A kept tree is whole when its stamp, written after its last file, is there.
+  const std::string stamp = root + ".done";
+  if (keep_ && std::filesystem::exists(stamp)) {
+    GeneratedTree tree{root, static_cast<std::size_t>(shape.files),
+                       static_cast<std::size_t>(shape.directories)};
+    return trees_.emplace(shape.label, tree).first->second;
+  }
   try {
-    return trees_.emplace(shape.label, Generate(root, shape)).first->second;
+    if (keep_) std::filesystem::remove_all(root);
+    const GeneratedTree& tree = trees_.emplace(shape.label, Generate(root, shape)).first->second;
+    if (keep_) MakeEmptyFile(stamp);
+    return tree;
   } catch (...) {
     // A half-made tree would be taken for a whole one by a later request.
     std::error_code ignored;

@@ -38,10 +38,13 @@ inline constexpr int kFanOut = 10;
 std::string ScatteredName(std::uint64_t index, std::uint64_t salt);
 
 // The process's folder of generated trees. Owns the folder; the destructor (at exit)
-// removes it.
+// removes it, unless the trees are kept (KeepIn).
 class TreeFolder {
  public:
   static TreeFolder& Instance();
+  // Before the first Instance(): the trees go into dir (made when missing) and stay there
+  // after the run; a tree that a run finished there before is used again as it is.
+  static void KeepIn(const std::string& dir);
 
   TreeFolder(const TreeFolder&) = delete;
   TreeFolder& operator=(const TreeFolder&) = delete;
@@ -57,6 +60,7 @@ class TreeFolder {
   ~TreeFolder();
 
   std::string path_;
+  bool keep_ = false;
   std::map<std::string, GeneratedTree> trees_;
 };
 

@@ -1,19 +1,12 @@
 #include "Summary.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace qzbench {
 
 namespace {
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::string Format(const char* format, double value) {
   char text[64];
@@ -21,34 +14,45 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-// One line of the summary: what was measured, the figure, and its verdict against a limit
-// (none for figures shown for information only).
-class Lines {
- public:
-  explicit Lines(std::ostream& out) : out_(out) {}
+// The median of the per-repetition ratios a[i] / b[i]: each repetition ran its pair side by
+// side, so a burst of load elsewhere moves both.
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  return ratios.empty() ? 0 : Median(ratios);
+}
 
+const TreeFigures* Find(const std::vector<TreeFigures>& trees, const std::string& label) {
+  for (const TreeFigures& t : trees) {
+    if (t.shape.label == label) return &t;
+  }
+  return nullptr;
+}
+
+class Verdicts {
+ public:
+  explicit Verdicts(std::ostream& out) : out_(out) {}
   void Judge(const std::string& what, std::optional<double> value, const char* format,
              double limit) {
-    std::string verdict;
-    if (!value) {
-      verdict = "not measured";
-    } else if (*value <= limit) {
-      verdict = "PASS (at most " + Format("%g", limit) + ")";
-    } else {
-      verdict = "FAIL (at most " + Format("%g", limit) + ")";
-      allPassed_ = false;
+    std::string verdict = "not measured";
+    if (value) {
+      const bool pass = *value <= limit;
+      allPassed_ = allPassed_ && pass;
+      verdict = std::string(pass ? "PASS" : "FAIL") + " (at most " + Format("%g", limit) + ")";
     }
     Print(what, value ? Format(format, *value) : "-", verdict);
   }
-  void Inform(const std::string& what, std::optional<double> value, const char* format) {
-    Print(what, value ? Format(format, *value) : "-", "");
+  void Inform(const std::string& what, double value, const char* format) {
+    Print(what, Format(format, value), "");
   }
   bool allPassed() const { return allPassed_; }
 
  private:
   void Print(const std::string& what, const std::string& figure, const std::string& verdict) {
     char line[256];
-    std::snprintf(line, sizeof line, "  %-62s %10s  %s", what.c_str(), figure.c_str(),
+    std::snprintf(line, sizeof line, "  %-58s %10s  %s", what.c_str(), figure.c_str(),
                   verdict.c_str());
     out_ << line << '\n';
   }
@@ -56,83 +60,70 @@ class Lines {
   bool allPassed_ = true;
 };
 
-std::optional<double> Ratio(const std::optional<MeasuredRun>& a,
-                            const std::optional<MeasuredRun>& b) {
-  if (!a || !b || b->milliseconds <= 0) return std::nullopt;
-  return a->milliseconds / b->milliseconds;
-}
-
-std::optional<double> Counter(const std::optional<MeasuredRun>& run, const std::string& name) {
-  if (!run) return std::nullopt;
-  auto found = run->counters.find(name);
-  if (found == run->counters.end()) return std::nullopt;
-  return found->second;
-}
-
 }  // namespace
 
-CapturingReporter::CapturingReporter()
-    : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
-void CapturingReporter::ReportRuns(const std::vector<Run>& reports) {
-  ConsoleReporter::ReportRuns(reports);
-  for (const Run& run : reports) {
-    if (run.error_occurred) {
-      anyError_ = true;
+bool PrintSummary(const std::vector<TreeSeries>& series, const std::vector<TreeFigures>& trees,
+                  std::ostream& out) {
+  bool allWell = true;
+  char line[256];
+  out << "\nMedians per tree (host = qzhost --registry HIVE </dev/null: start-up, build, "
+         "release;\nfind = find TREE -name '*.pas'; floor = a walk with readdir and d_type, "
+         "no stat):\n";
+  std::snprintf(line, sizeof line, "  %-26s %9s %10s %9s %9s %10s %11s %9s %9s\n", "tree", "items",
+                "host ms", "find ms", "floor ms", "host/find", "floor/find", "peak MB", "B/item");
+  out << line;
+  for (const TreeFigures& t : trees) {
+    if (!t.fault.empty()) {
+      out << "  " << t.shape.label << ": FAILED: " << t.fault << '\n';
+      allWell = false;
       continue;
     }
-    // Repeated benchmarks report their median; single runs report their iterations.
-    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-    if (run.run_type != Run::RT_Iteration && !median) continue;
-    Collected& collected = runs_[run.run_name.function_name];
-    if (median) collected = Collected{};
-    if (collected.fromMedian && !median) continue;
-    collected.fromMedian = median;
-    collected.milliseconds.push_back(run.GetAdjustedRealTime() * 1e3 /
-                                     benchmark::GetTimeUnitMultiplier(run.time_unit));
-    collected.counters.clear();
-    for (const auto& [name, counter] : run.counters) collected.counters[name] = counter.value;
+    std::snprintf(line, sizeof line, "  %-26s %9zu %10.1f %9.1f %9.1f %10.2f %11.2f %9.1f %9.1f\n",
+                  t.shape.label.c_str(), t.items, Median(t.hostMs), Median(t.findMs),
+                  Median(t.floorMs), PairedRatio(t.hostMs, t.findMs),
+                  PairedRatio(t.floorMs, t.findMs), t.hostPeakMb, t.bytesPerItem);
+    out << line;
   }
-}
 
-std::optional<MeasuredRun> CapturingReporter::Find(const std::string& name) const {
-  auto found = runs_.find(name);
-  if (found == runs_.end() || found->second.milliseconds.empty()) return std::nullopt;
-  return MeasuredRun{Median(found->second.milliseconds), found->second.counters};
-}
-
-bool PrintSummary(const CapturingReporter& results, const std::vector<TreeSeries>& series,
-                  std::ostream& out) {
-  Lines lines(out);
-  out << "\nSummary (median real time per iteration)\n";
-  for (const TreeSeries& s : series) {
-    out << s.name << ":\n";
-    for (std::size_t i = 0; i < s.shapes.size(); ++i) {
-      const std::string& label = s.shapes[i].label;
-      const auto build = results.Find("BM_MenuBuild/" + label);
-      const auto walk = results.Find("BM_BareWalk/" + label);
-      const auto find = results.Find("BM_Find/" + label);
-      const std::string ratio = "build / bare walk, " + label;
-      if (i == s.reference) {
-        lines.Judge(ratio, Ratio(build, walk), "%.2f", kMaxBuildOverWalk);
-      } else {
-        lines.Inform(ratio, Ratio(build, walk), "%.2f");
-      }
-      lines.Inform("build / find, " + label, Ratio(build, find), "%.2f");
-      lines.Judge("bytes per item, " + label, Counter(build, "bytes_per_item"), "%.0f",
-                  kMaxBytesPerItem);
-      if (i > 0) {
-        const std::string step = s.shapes[i - 1].label + " -> " + label;
-        const auto smallerBuild = results.Find("BM_MenuBuild/" + s.shapes[i - 1].label);
-        const auto smallerWalk = results.Find("BM_BareWalk/" + s.shapes[i - 1].label);
-        lines.Judge("build time ratio, " + step, Ratio(build, smallerBuild), "%.2f",
-                    kMaxDoublingRatio);
-        lines.Inform("bare walk time ratio, " + step, Ratio(walk, smallerWalk), "%.2f");
-      }
+  out << "\nTargets:\n";
+  Verdicts verdicts(out);
+  for (const TreeFigures& t : trees) {
+    if (!t.fault.empty()) continue;
+    const std::string ratio = "host / find, " + t.shape.label;
+    if (t.judged) {
+      verdicts.Judge(ratio, PairedRatio(t.hostMs, t.findMs), "%.2f", kMaxHostOverFind);
+    } else {
+      verdicts.Inform(ratio + " (information)", PairedRatio(t.hostMs, t.findMs), "%.2f");
     }
   }
-  out << (lines.allPassed() ? "All measured targets PASS\n" : "Some targets FAIL\n");
-  return lines.allPassed();
+  for (const TreeSeries& s : series) {
+    for (std::size_t i = 1; i < s.shapes.size(); ++i) {
+      const TreeFigures* a = Find(trees, s.shapes[i - 1].label);
+      const TreeFigures* b = Find(trees, s.shapes[i].label);
+      std::optional<double> growth;
+      if (a != nullptr && b != nullptr && a->fault.empty() && b->fault.empty())
+        growth = Median(b->hostMs) / Median(a->hostMs);
+      verdicts.Judge("host time, " + s.shapes[i - 1].label + " -> " + s.shapes[i].label, growth,
+                     "%.2f", kMaxDoublingRatio);
+    }
+  }
+  for (const TreeFigures& t : trees) {
+    if (t.fault.empty())
+      verdicts.Judge("heap per menu item, " + t.shape.label, t.bytesPerItem, "%.1f",
+                     kMaxBytesPerItem);
+  }
+  for (const TreeFigures& t : trees) {
+    if (t.fault.empty() && t.shape.files >= 1000000)
+      verdicts.Inform("peak memory (MB) of qzhost, " + t.shape.label, t.hostPeakMb, "%.1f");
+  }
+  return allWell && verdicts.allPassed();
 }
 
 }  // namespace qzbench

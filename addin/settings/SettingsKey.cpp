@@ -1,6 +1,8 @@
 #include "settings/SettingsKey.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qz {
 
@@ -36,6 +38,85 @@ std::string FileTypesToString(const TFileTypes& fileTypes) {
   const auto bit = [](bool on) { return on ? '1' : '0'; };
   return {bit(fileTypes.ShowDpr), bit(fileTypes.ShowDpk), bit(fileTypes.ShowPas),
           bit(fileTypes.ShowSubDirs)};
+}
+
+namespace {
+
+// The registry's type numbers of the two string types.
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegExpandSz = 2;
+
+bool IsString(const classlib::TRegRawValue& value) {
+  return value.Type == kRegSz || value.Type == kRegExpandSz;
+}
+
+// Deletes the entries that readers now see and writes rows and ParentMenu, on an open key
+// inside the caller's update.
+void WriteList(classlib::TRegistry& registry, std::span<const DirectoryMenuEntry> rows,
+               const std::string& parentMenu) {
+  for (int n = 1; registry.ValueExists(NumberedValueName(kDirectoryValue, n)); ++n) {
+    registry.DeleteValue(NumberedValueName(kDirectoryValue, n));
+    registry.DeleteValue(NumberedValueName(kCaptionValue, n));
+    registry.DeleteValue(NumberedValueName(kFileTypesValue, n));
+  }
+  int r = 1;
+  for (const DirectoryMenuEntry& row : rows) {
+    registry.WriteString(NumberedValueName(kCaptionValue, r), row.Caption);
+    registry.WriteString(NumberedValueName(kDirectoryValue, r), row.Directory);
+    registry.WriteString(NumberedValueName(kFileTypesValue, r), FileTypesToString(row.FileTypes));
+    ++r;
+  }
+  registry.WriteString(std::string(kParentMenuValue), parentMenu);
+}
+
+}  // namespace
+
+SettingsSnapshot SettingsSnapshot::Read(classlib::TRegistry& registry) {
+  SettingsSnapshot snapshot;
+  const auto add = [&](std::string name) {
+    auto stored = registry.ReadRawValue(name);
+    if (stored) snapshot.values_.push_back({std::move(name), std::move(*stored)});
+    return stored.has_value();
+  };
+  add(std::string(kParentMenuValue));
+  for (int n = 1; add(NumberedValueName(kDirectoryValue, n)); ++n) {
+    add(NumberedValueName(kCaptionValue, n));
+    add(NumberedValueName(kFileTypesValue, n));
+  }
+  return snapshot;
+}
+
+const SettingsSnapshot::Value* SettingsSnapshot::Find(const std::string& name) const {
+  for (const Value& value : values_) {
+    if (value.Name == name) return &value;
+  }
+  return nullptr;
+}
+
+StoredSettings SettingsSnapshot::Decoded() const {
+  const auto text = [this](const std::string& name) -> std::optional<std::string> {
+    const Value* value = Find(name);
+    if (!value) return std::nullopt;
+    return IsString(value->Stored) ? value->Stored.Data : std::string();
+  };
+  StoredSettings settings;
+  settings.ParentMenu = text(std::string(kParentMenuValue));
+  for (int n = 1;; ++n) {
+    const auto directory = text(NumberedValueName(kDirectoryValue, n));
+    if (!directory) break;
+    settings.Entries.push_back(
+        {text(NumberedValueName(kCaptionValue, n)).value_or(""), *directory,
+         FileTypesFromString(text(NumberedValueName(kFileTypesValue, n)).value_or(""))});
+  }
+  return settings;
+}
+
+std::vector<std::string> SettingsSnapshot::Unreadable() const {
+  std::vector<std::string> names;
+  for (const Value& value : values_) {
+    if (!IsString(value.Stored)) names.push_back(value.Name + " (" + value.Stored.TypeName + ")");
+  }
+  return names;
 }
 
 SettingsKey::SettingsKey() : opened_(registry_.OpenKey(KeyPath(), true)) {}
@@ -78,15 +159,14 @@ std::string ReadParentMenu() {
   return key.ReadParentMenuValue().value_or(std::string());
 }
 
+SettingsSnapshot SettingsKey::Snapshot() {
+  if (!opened_) return {};
+  return SettingsSnapshot::Read(registry_);
+}
+
 StoredSettings ReadSettings() {
   SettingsKey key;
-  StoredSettings settings;
-  if (!key.Opened()) return settings;
-  settings.ParentMenu = key.ReadParentMenuValue();
-  const int count = key.CountEntries();
-  settings.Entries.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) settings.Entries.push_back(key.ReadEntry(n));
-  return settings;
+  return key.Snapshot().Decoded();
 }
 
 bool WriteSettings(std::span<const DirectoryMenuEntry> rows, const std::string& parentMenu) {
@@ -96,21 +176,24 @@ bool WriteSettings(std::span<const DirectoryMenuEntry> rows, const std::string& 
   // failure part-way from leaving the list incomplete. The registry object rolls back an
   // update that was not committed when it ends.
   registry.BeginUpdate();
-  for (int n = 1; registry.ValueExists(NumberedValueName(kDirectoryValue, n)); ++n) {
-    registry.DeleteValue(NumberedValueName(kDirectoryValue, n));
-    registry.DeleteValue(NumberedValueName(kCaptionValue, n));
-    registry.DeleteValue(NumberedValueName(kFileTypesValue, n));
-  }
-  int r = 1;
-  for (const DirectoryMenuEntry& row : rows) {
-    registry.WriteString(NumberedValueName(kCaptionValue, r), row.Caption);
-    registry.WriteString(NumberedValueName(kDirectoryValue, r), row.Directory);
-    registry.WriteString(NumberedValueName(kFileTypesValue, r), FileTypesToString(row.FileTypes));
-    ++r;
-  }
-  registry.WriteString(std::string(kParentMenuValue), parentMenu);
+  WriteList(registry, rows, parentMenu);
   registry.CommitUpdate();
   return true;
+}
+
+SaveOutcome WriteSettingsIfUnchanged(std::span<const DirectoryMenuEntry> rows,
+                                     const std::string& parentMenu,
+                                     const SettingsSnapshot& expected, SettingsSnapshot& current) {
+  classlib::TRegistry registry;
+  // The update comes first, so that the key is opened (or made) and read under the write lock:
+  // nobody can change the list between the comparison and the writes.
+  registry.BeginUpdate();
+  if (!registry.OpenKey(KeyPath(), true)) return SaveOutcome::kKeyNotOpened;
+  current = SettingsSnapshot::Read(registry);
+  if (current != expected) return SaveOutcome::kChangedElsewhere;  // rolled back: nothing written
+  WriteList(registry, rows, parentMenu);
+  registry.CommitUpdate();
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace qz

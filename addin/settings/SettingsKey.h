@@ -27,6 +27,14 @@ struct DirectoryMenuEntry {
   friend bool operator==(const DirectoryMenuEntry&, const DirectoryMenuEntry&) = default;
 };
 
+// The entries 1 to count and the stored ParentMenu (empty optional when the value does not
+// exist). With a key that cannot be opened: no entries and no ParentMenu.
+struct StoredSettings {
+  std::vector<DirectoryMenuEntry> Entries;
+  std::optional<std::string> ParentMenu;
+  friend bool operator==(const StoredSettings&, const StoredSettings&) = default;
+};
+
 // "Directory" and 12 give "Directory12": the name of a numbered value.
 std::string NumberedValueName(std::string_view base, int n);
 
@@ -36,6 +44,36 @@ std::string NumberedValueName(std::string_view base, int n);
 TFileTypes FileTypesFromString(std::string_view text);
 // Encodes the flags as exactly four characters "0"/"1" in the order of FileTypesFromString.
 std::string FileTypesToString(const TFileTypes& fileTypes);
+
+// The values that a save of the list replaces, as they were stored when they were read:
+// ParentMenu, then Directory<n>, Caption<n> and FileTypes<n> for the entries n = 1 to count,
+// each with its type and bytes; a missing value is not in the list. The dialog loads from one
+// snapshot, and its save compares that with a snapshot read inside the save's own update, so
+// that a change made elsewhere in between is noticed.
+class SettingsSnapshot {
+ public:
+  struct Value {
+    std::string Name;
+    classlib::TRegRawValue Stored;
+    friend bool operator==(const Value&, const Value&) = default;
+  };
+
+  // Reads the snapshot from a registry object on which the settings key is open.
+  static SettingsSnapshot Read(classlib::TRegistry& registry);
+
+  // The entries 1 to Count(), and ParentMenu (empty when it does not exist), decoded as the
+  // expert reads them: a value that is not a string reads as the empty text.
+  StoredSettings Decoded() const;
+  // The values a reader cannot show because they are not strings (REG_SZ or REG_EXPAND_SZ), as
+  // "Directory2 (REG_BINARY)", in snapshot order. A save replaces them with strings.
+  std::vector<std::string> Unreadable() const;
+  const std::vector<Value>& Values() const { return values_; }
+  friend bool operator==(const SettingsSnapshot&, const SettingsSnapshot&) = default;
+
+ private:
+  const Value* Find(const std::string& name) const;
+  std::vector<Value> values_;
+};
 
 // The settings key, opened with create-if-missing for as long as this object lives. Owns its
 // registry object (and so the opened key); closes the key when it ends.
@@ -56,6 +94,8 @@ class SettingsKey {
   DirectoryMenuEntry ReadEntry(int n);
   // The stored ParentMenu text, untrimmed; empty when the value does not exist.
   std::optional<std::string> ReadParentMenuValue();
+  // What a save of the list would replace, as stored now (empty when the key is not open).
+  SettingsSnapshot Snapshot();
 
  private:
   classlib::TRegistry registry_;
@@ -66,13 +106,8 @@ class SettingsKey {
 // or the key is missing.
 std::string ReadParentMenu();
 
-// Everything a configuration dialog loads: the entries 1 to count and the stored ParentMenu
-// (empty optional when the value does not exist). With a key that cannot be opened: no entries
-// and no ParentMenu.
-struct StoredSettings {
-  std::vector<DirectoryMenuEntry> Entries;
-  std::optional<std::string> ParentMenu;
-};
+// Everything a configuration dialog loads (ReadSettings, below): the entries 1 to count and
+// the stored ParentMenu (empty optional when the value does not exist).
 StoredSettings ReadSettings();
 
 // Rewrites the list: deletes the Directory, Caption and FileTypes values of every entry that
@@ -81,5 +116,13 @@ StoredSettings ReadSettings();
 // exception) or a killed process leaves the previous list exactly as it was. Returns false,
 // having written nothing, when the key cannot be opened.
 bool WriteSettings(std::span<const DirectoryMenuEntry> rows, const std::string& parentMenu);
+
+// WriteSettings, but only while the stored values are still those of expected: inside the
+// update, before anything is written, the snapshot is read again; when it differs, nothing is
+// written and current receives what is stored now.
+enum class SaveOutcome { kSaved, kKeyNotOpened, kChangedElsewhere };
+SaveOutcome WriteSettingsIfUnchanged(std::span<const DirectoryMenuEntry> rows,
+                                     const std::string& parentMenu,
+                                     const SettingsSnapshot& expected, SettingsSnapshot& current);
 
 }  // namespace qz

@@ -77,6 +77,14 @@ bool TControl::Usable() const {
   return true;
 }
 
+const char* TControl::InputRefusal() const {
+  if (Usable()) return nullptr;
+  for (const TControl* c = this; c != nullptr; c = c->Parent()) {
+    if (!c->visible_) return "hidden";
+  }
+  return "disabled";
+}
+
 void TControl::SetText(const std::string& text) {
   if (text == text_) return;
   text_ = text;

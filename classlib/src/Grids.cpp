@@ -159,6 +159,11 @@ bool TStringGrid::UserSelectCell(int col, int row) {
   return true;
 }
 
+const char* TStringGrid::SelectRowRefusal(int row) const {
+  if (const char* refusal = InputRefusal()) return refusal;
+  return row >= 0 && row < fixed_rows_ ? "fixed row" : nullptr;
+}
+
 bool TStringGrid::UserSelectRow(int row) { return UserSelectCell(Col(), row); }
 
 bool TStringGrid::UserSetColWidth(int col, int width) {

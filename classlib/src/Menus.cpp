@@ -90,12 +90,21 @@ void TMenuItem::Click() {
 }
 
 bool TMenuItem::UserClick() {
-  if (!items_.empty() || IsLine()) return false;
-  for (const TMenuItem* up = this; up != nullptr; up = up->parent_) {
-    if (!up->enabled_ || !up->visible_) return false;
-  }
+  if (ChooseRefusal() != nullptr) return false;
   Click();
   return true;
+}
+
+const char* TMenuItem::ChooseRefusal() const {
+  for (const TMenuItem* up = this; up != nullptr; up = up->parent_) {
+    if (!up->visible_) return "hidden";
+  }
+  for (const TMenuItem* up = this; up != nullptr; up = up->parent_) {
+    if (!up->enabled_) return "disabled";
+  }
+  if (!items_.empty()) return "submenu";
+  if (IsLine()) return "separator";
+  return nullptr;
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "os/Registry.h"
 
@@ -57,6 +58,8 @@ void WriteValue(const std::optional<std::int64_t>& key, bool readOnly, const std
   Translated(what, [&] { os::CurrentUserHive().SetValue(id, name, type, data); });
 }
 
+std::size_t g_key_opens = 0;  // the user-interface thread's count of key openings
+
 }  // namespace
 
 TRegistry::TRegistry() = default;
@@ -72,6 +75,7 @@ void TRegistry::SetRootKey(HKEY root) {
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+  ++g_key_opens;
   if (rootKey_ != HKEY_CURRENT_USER) return false;
   const auto opened = Translated("Failed to open key " + Quoted(key),
                                  [&] { return os::CurrentUserHive().OpenKey(key, canCreate); });
@@ -83,7 +87,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 bool TRegistry::OpenKeyReadOnly(const std::string& key) {
-  if (!OpenKey(key, false)) return false;
+  if (!OpenKey(key, false)) return false;  // counted there
   readOnly_ = true;
   return true;
 }
@@ -191,6 +195,15 @@ TRegDataType TRegistry::GetDataType(const std::string& name) {
   return TRegDataType::rdUnknown;
 }
 
+std::optional<TRegRawValue> TRegistry::ReadRawValue(const std::string& name) {
+  const std::string what = "Failed to get data for " + Quoted(name);
+  const auto key = RequireKey(key_, what);
+  auto value = Translated(what, [&] { return os::CurrentUserHive().GetValue(key, name); });
+  if (!value) return std::nullopt;
+  return TRegRawValue{static_cast<std::uint32_t>(value->type), TypeText(value->type),
+                      std::move(value->data)};
+}
+
 void TRegistry::BeginUpdate() {
   if (update_) throw ERegistryException("Failed to begin an update: one is already in progress");
   update_ = Translated("Failed to begin an update",
@@ -205,5 +218,11 @@ void TRegistry::CommitUpdate() {
 }
 
 void TRegistry::RollbackUpdate() { update_.reset(); }
+
+namespace testing {
+
+std::size_t KeyOpenCount() { return g_key_opens; }
+
+}  // namespace testing
 
 }  // namespace classlib

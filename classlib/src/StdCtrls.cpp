@@ -164,8 +164,13 @@ void TEdit::SetMaxLength(int max_length) {
   if (Assign(max_length_, std::max(0, max_length))) Changed();
 }
 
+const char* TEdit::TypeRefusal() const {
+  if (const char* refusal = InputRefusal()) return refusal;
+  return read_only_ ? "read-only" : nullptr;
+}
+
 bool TEdit::UserType(const std::string& text) {
-  if (!Usable() || read_only_) return false;
+  if (TypeRefusal() != nullptr) return false;
   SetText(CutTo(text, max_length_));
   return true;
 }
@@ -233,8 +238,13 @@ void TComboBox::SetItemHeight(int height) {
   if (Assign(item_height_, height)) Changed();
 }
 
+const char* TComboBox::TypeRefusal() const {
+  if (const char* refusal = InputRefusal()) return refusal;
+  return style_ == TComboBoxStyle::csDropDownList ? "list-only" : nullptr;
+}
+
 bool TComboBox::UserType(const std::string& text) {
-  if (!Usable() || style_ == TComboBoxStyle::csDropDownList) return false;
+  if (TypeRefusal() != nullptr) return false;
   if (Assign(item_index_, -1)) Changed();
   ChangeText(CutTo(text, max_length_));
   return true;

@@ -56,6 +56,7 @@ bool MatchesWildcard(std::string_view mask, std::string_view name) {
 // Windows name matching: as MatchesWildcard, and a mask ending in ".*" also matches names
 // without that extension, so "*.*" matches every name and "unit.*" matches "unit".
 bool MatchesMask(std::string_view mask, std::string_view name) {
+  if (mask == "*" || mask == "*.*") return true;  // every name, without matching each one
   if (MatchesWildcard(mask, name)) return true;
   if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*") {
     return MatchesWildcard(mask.substr(0, mask.size() - 2), name);

@@ -76,8 +76,7 @@ DirReader::DirReader(DirReader&&) noexcept = default;
 DirReader& DirReader::operator=(DirReader&&) noexcept = default;
 DirReader::~DirReader() = default;
 
-std::optional<DirReader> DirReader::Open(const std::string& dir, int* error,
-                                         EntryDetail detail) {
+std::optional<DirReader> DirReader::Open(const std::string& dir, int* error, EntryDetail detail) {
   if (dir.empty()) {
     if (error != nullptr) *error = ENOENT;
     return std::nullopt;
@@ -121,9 +120,8 @@ std::optional<DirEntry> DirReader::Next() {
           (errno == EACCES || errno == EROFS || errno == EPERM)) {
         entry.attributes |= kAttrReadOnly;
       }
-      entry.size = (entry.attributes & kAttrDirectory) != 0
-                       ? 0
-                       : static_cast<std::int64_t>(st.st_size);
+      entry.size =
+          (entry.attributes & kAttrDirectory) != 0 ? 0 : static_cast<std::int64_t>(st.st_size);
       entry.modified = static_cast<std::int64_t>(st.st_mtime);
     }
     if (IsDotOrDotDot(name)) {

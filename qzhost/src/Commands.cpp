@@ -4,6 +4,7 @@
 
 #include "classlib/Forms.h"
 #include "qzhost/Ide.h"
+#include "qzhost/MenuDump.h"
 #include "qzhost/RegistryCommands.h"
 #include "qzhost/Splash.h"
 
@@ -37,29 +38,16 @@ MenuNode* Resolve(MenuTree& tree, std::span<const std::string> path) {
   return node;
 }
 
-Json ItemsJson(const MenuNode* node) {
-  Json items = Json::array();
-  const int count = MenuTree::ChildCount(node);
-  for (int i = 0; i < count; ++i) {
-    const MenuNode* child = MenuTree::Child(node, i);
-    items.push_back({{"caption", JsonText(child->texts.caption())},
-                     {"name", JsonText(child->texts.name())},
-                     {"hint", JsonText(child->texts.hint())},
-                     {"context", child->context},
-                     {"enabled", child->Enabled()},
-                     {"visible", child->Visible()},
-                     {"break", (child->flags & (ide::mfBarBreak | ide::mfBreak)) != 0},
-                     {"separator", child->IsSeparator()},
-                     {"flags", child->flags},
-                     {"items", ItemsJson(child)}});
-  }
-  return items;
-}
-
 void Menu(Ide& ide, CommandCall& call) {
   const MenuNode* node = Resolve(ide.menu(), call.args());
-  ide.output().Emit(
-      {{"type", "menu"}, {"path", PathJson(call.args())}, {"items", ItemsJson(node)}});
+  // Written while walking: a menu of a million items is never held as one document.
+  ide.output().EmitStreamed([&](std::ostream& out, bool json) {
+    if (json) {
+      WriteMenuJson(out, PathJson(call.args()), *node);
+    } else {
+      WriteMenuText(out, *node);
+    }
+  });
 }
 
 void Click(Ide& ide, CommandCall& call) {

@@ -1,17 +1,12 @@
 #include "qzhost/FormCommands.h"
 
-#include <algorithm>
 #include <charconv>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "classlib/Buttons.h"
-#include "classlib/ExtCtrls.h"
 #include "classlib/Grids.h"
-#include "classlib/Panel.h"
 #include "classlib/StdCtrls.h"
 #include "qzhost/FolderDialogUi.h"
 #include "qzhost/Ide.h"
@@ -34,247 +29,6 @@ using classlib::TComponent;
 using classlib::TControl;
 using classlib::TCustomForm;
 
-// ---- Text mode -------------------------------------------------------------------------
-
-std::string Str(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump();
-}
-
-// A text as a quoted JSON string, so that control characters show as escapes.
-std::string Quoted(const Json& value) { return value.is_null() ? "(none)" : value.dump(); }
-
-void RenderMenuItems(std::ostream& out, const Json& items, std::size_t depth) {
-  for (const Json& item : items) {
-    out << std::string(depth * 2, ' ') << Quoted(item["caption"]);
-    if (const std::string name = Str(item["name"]); !name.empty()) out << " [" << name << ']';
-    if (!item.value("enabled", true)) out << " disabled";
-    if (!item.value("visible", true)) out << " hidden";
-    if (item.value("checked", false)) out << " checked";
-    out << '\n';
-    RenderMenuItems(out, item["items"], depth + 1);
-  }
-}
-
-void RenderDialog(std::ostream& out, const Json& o) {
-  out << "form " << Str(o["form"]) << " (" << Str(o["class"]) << ") " << Quoted(o["caption"])
-      << ", modal result " << o["modalResult"] << ", focus "
-      << (o["focus"].is_null() ? "none" : Str(o["focus"])) << '\n';
-  // Shown in the head of a component's line, or on lines of their own below it.
-  static const char* const kHead[] = {"class", "parent", "enabled", "visible", "usable",
-                                      "left",  "top",    "width",   "height"};
-  for (const auto& [name, c] : o["controls"].items()) {
-    out << "  " << name << " (" << Str(c["class"]) << ')';
-    if (!c["parent"].is_null()) out << " on " << Str(c["parent"]);
-    if (!c["left"].is_null())
-      out << " at " << c["left"] << ',' << c["top"] << " size " << c["width"] << 'x' << c["height"];
-    if (c["visible"] == false) out << " hidden";
-    if (c["enabled"] == false) out << " disabled";
-    if (c["usable"] == false && c["visible"] == true && c["enabled"] == true) out << " unusable";
-    const bool menuItems = c.contains("items") && !c["items"].empty() && c["items"][0].is_object();
-    for (const auto& [key, value] : c.items()) {
-      if (std::find(std::begin(kHead), std::end(kHead), key) != std::end(kHead)) continue;
-      if (key == "cells" || (key == "items" && menuItems)) continue;
-      if (value.is_null() || (key == "hint" && value == "")) continue;
-      out << ' ' << key << '=' << value.dump();
-    }
-    out << '\n';
-    if (c.contains("cells")) {
-      int row = 0;
-      for (const Json& cells : c["cells"]) {
-        out << "      " << row++ << ':';
-        for (const Json& cell : cells) out << ' ' << cell.dump();
-        out << '\n';
-      }
-    }
-    if (menuItems) RenderMenuItems(out, c["items"], 3);
-  }
-}
-
-void RenderAction(std::ostream& out, const Json& o) {
-  std::string action = Str(o["action"]);
-  std::replace(action.begin(), action.end(), '-', ' ');  // "browse-ok" reads "browse ok"
-  out << action;
-  if (!o["control"].is_null()) out << ' ' << Str(o["control"]);
-  for (const char* key : {"button", "key", "index"})
-    if (o.contains(key)) out << ' ' << Str(o[key]);
-  for (const char* key : {"text", "item", "path"})
-    if (o.contains(key)) out << ' ' << Quoted(o[key]);
-  if (o.value("done", false))
-    out << ": done\n";
-  else
-    out << ": not done (" << Str(o["reason"]) << ")\n";
-}
-
-// Renders the objects of the form commands; false for any other type.
-bool RenderText(std::ostream& out, const Json& o) {
-  const std::string type = o.value("type", "");
-  if (type == "dialog") {
-    RenderDialog(out, o);
-  } else if (type == "action") {
-    RenderAction(out, o);
-  } else if (type == "popup-open") {
-    out << "pop-up menu " << Str(o["menu"]) << " opened";
-    if (!o["component"].is_null()) out << " on " << Str(o["component"]);
-    out << ":\n";
-    RenderMenuItems(out, o["items"], 1);
-  } else if (type == "popup-close") {
-    out << "pop-up menu " << Str(o["menu"])
-        << " closed: " << (o["chosen"].is_null() ? "nothing chosen" : "chose " + Str(o["chosen"]))
-        << '\n';
-  } else if (type == "folder-dialog") {
-    out << "folder dialog " << Quoted(o["caption"]) << ", title " << Quoted(o["title"])
-        << ", flags " << o["flags"] << ", owner " << o["owner"] << '\n'
-        << "  initial folder: " << Quoted(o["initialFolder"]) << '\n'
-        << "  selection: " << Quoted(o["selection"]) << '\n'
-        << "  status: " << Quoted(o["status"]) << '\n';
-  } else if (type == "folder-status") {
-    out << "folder dialog status: " << Quoted(o["text"]) << '\n';
-  } else if (type == "folder-selection") {
-    out << "folder dialog selection: " << Quoted(o["path"]) << '\n';
-  } else if (type == "folder-dialog-close") {
-    out << "folder dialog closed: " << Str(o["result"]);
-    if (!o["path"].is_null()) out << ' ' << Quoted(o["path"]);
-    out << '\n';
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// ---- Describing a form -----------------------------------------------------------------
-
-// Names for the components of one form: the form's own name, a component's name, or "#N"
-// (its position among the form's components) for an unnamed one.
-class ComponentNames {
- public:
-  explicit ComponentNames(const TCustomForm& form) : form_(form) {
-    for (int i = 0; i < form.ComponentCount(); ++i) index_[form.Component(i)] = i;
-  }
-  std::string operator()(const TComponent* component) const {
-    if (component == &form_) return FormName(form_);
-    if (!component->Name().empty()) return component->Name();
-    const auto it = index_.find(component);
-    if (it == index_.end()) return {};
-    std::string name(1, '#');  // an unnamed component: "#" and its place in the form
-    name += std::to_string(it->second);
-    return name;
-  }
-  Json Of(const TComponent* component) const {
-    return component == nullptr ? Json(nullptr) : JsonText((*this)(component));
-  }
-
- private:
-  const TCustomForm& form_;
-  std::map<const TComponent*, int> index_;
-};
-
-Json BitmapJson(const classlib::TBitmap& bitmap) {
-  if (bitmap.Empty()) return nullptr;
-  return {{"width", bitmap.Width()},
-          {"height", bitmap.Height()},
-          {"bitsPerPixel", bitmap.BitsPerPixel()}};
-}
-
-void AddClassFields(Json& j, const TComponent& c, const ComponentNames& names) {
-  using namespace classlib;
-  if (const auto* label = dynamic_cast<const TLabel*>(&c)) {
-    j["caption"] = JsonText(label->Caption());
-    j["focusControl"] = names.Of(label->FocusControl());
-  }
-  if (const auto* button = dynamic_cast<const TButtonControl*>(&c))
-    j["caption"] = JsonText(button->Caption());
-  if (const auto* box = dynamic_cast<const TGroupBox*>(&c)) j["caption"] = JsonText(box->Caption());
-  if (const auto* panel = dynamic_cast<const TPanel*>(&c))
-    j["caption"] = JsonText(panel->Caption());
-  if (const auto* check = dynamic_cast<const TCheckBox*>(&c)) j["checked"] = check->Checked();
-  if (const auto* button = dynamic_cast<const TButton*>(&c)) {
-    j["default"] = button->Default();
-    j["cancel"] = button->Cancel();
-    j["modalResult"] = button->ModalResult();
-  }
-  if (const auto* bitBtn = dynamic_cast<const TBitBtn*>(&c)) {
-    Json glyph = BitmapJson(bitBtn->Glyph());
-    if (!glyph.is_null()) glyph["numGlyphs"] = bitBtn->NumGlyphs();
-    j["glyph"] = glyph;
-  }
-  if (const auto* edit = dynamic_cast<const TEdit*>(&c)) {
-    j["text"] = JsonText(edit->Text());
-    j["readOnly"] = edit->ReadOnly();
-  }
-  if (const auto* combo = dynamic_cast<const TComboBox*>(&c)) {
-    j["text"] = JsonText(combo->Text());
-    Json items = Json::array();
-    for (const std::string& item : combo->Items().Lines()) items.push_back(JsonText(item));
-    j["items"] = items;
-    j["itemIndex"] = combo->ItemIndex();
-  }
-  if (const auto* grid = dynamic_cast<const TStringGrid*>(&c)) {
-    j["rowCount"] = grid->RowCount();
-    j["colCount"] = grid->ColCount();
-    j["fixedRows"] = grid->FixedRows();
-    j["fixedCols"] = grid->FixedCols();
-    Json widths = Json::array();
-    for (int col = 0; col < grid->ColCount(); ++col) widths.push_back(grid->ColWidths(col));
-    j["colWidths"] = widths;
-    Json cells = Json::array();
-    for (int row = 0; row < grid->RowCount(); ++row) {
-      Json texts = Json::array();
-      for (int col = 0; col < grid->ColCount(); ++col)
-        texts.push_back(JsonText(grid->Cells(col, row)));
-      cells.push_back(std::move(texts));
-    }
-    j["cells"] = cells;
-    j["selectedRow"] = grid->Row();
-  }
-  if (const auto* image = dynamic_cast<const TImage*>(&c))
-    j["picture"] = BitmapJson(image->Picture().Bitmap());
-  if (const auto* menu = dynamic_cast<const TPopupMenu*>(&c))
-    j["items"] = MenuItemsJson(menu->Items());
-  if (const auto* item = dynamic_cast<const TMenuItem*>(&c)) {
-    j["caption"] = JsonText(item->Caption());
-    j["checked"] = item->Checked();
-  }
-}
-
-Json ComponentJson(const TComponent& c, const TCustomForm& form, const ComponentNames& names) {
-  Json j = {{"class", c.ClassName()}, {"parent", nullptr}, {"enabled", nullptr},
-            {"visible", nullptr},     {"usable", nullptr}, {"left", nullptr},
-            {"top", nullptr},         {"width", nullptr},  {"height", nullptr}};
-  const auto* control = dynamic_cast<const TControl*>(&c);
-  if (control != nullptr) {
-    j["parent"] = names.Of(control->Parent());
-    j["enabled"] = control->Enabled();
-    j["visible"] = control->Visible();
-    j["usable"] = control->Usable();
-    j["left"] = control->Left();
-    j["top"] = control->Top();
-    j["width"] = control->Width();
-    j["height"] = control->Height();
-  } else if (const auto* item = dynamic_cast<const classlib::TMenuItem*>(&c)) {
-    // The parent of a pop-up menu's first-level item is the menu's root item; name the menu.
-    const classlib::TMenuItem* parent = item->Parent();
-    Json parentName = nullptr;
-    if (parent != nullptr && parent->Owner() != nullptr) parentName = names.Of(parent);
-    for (int i = 0; parent != nullptr && i < form.ComponentCount(); ++i)
-      if (const auto* menu = dynamic_cast<const classlib::TPopupMenu*>(form.Component(i)))
-        if (&menu->Items() == parent) parentName = names.Of(menu);
-    j["parent"] = parentName;
-    j["enabled"] = item->Enabled();
-    j["visible"] = item->Visible();
-    j["usable"] = MenuItemRefusal(*item) == nullptr;
-  }
-  AddClassFields(j, c, names);
-  if (control != nullptr) {
-    j["hint"] = JsonText(control->Hint());
-    j["popupMenu"] = names.Of(control->PopupMenu());
-  }
-  return j;
-}
-
-// ---- The user's actions ----------------------------------------------------------------
-
 TCustomForm& OpenForm(const CommandCall& call) {
   TCustomForm* form = FormUnder(call.scope);
   if (form == nullptr) throw CommandError("no modal form is open");
@@ -291,15 +45,6 @@ TControl& FindControl(TCustomForm& form, const std::string& name) {
   return *control;
 }
 
-// Why a user cannot act on the control: it or a parent is hidden, else disabled; null when
-// the control is usable.
-const char* Unusable(const TControl& control) {
-  if (control.Usable()) return nullptr;
-  for (const TControl* c = &control; c != nullptr; c = c->Parent())
-    if (!c->Visible()) return "hidden";
-  return "disabled";
-}
-
 int ParseInt(const std::string& word, const char* what) {
   int value = 0;
   const char* end = word.data() + word.size();
@@ -310,9 +55,7 @@ int ParseInt(const std::string& word, const char* what) {
 }
 
 Json Action(const char* action, const TCustomForm& form, const TControl* control) {
-  return {{"type", "action"},
-          {"action", action},
-          {"control", control == nullptr ? Json(nullptr) : ComponentNames(form).Of(control)}};
+  return {{"type", "action"}, {"action", action}, {"control", ComponentNameJson(form, control)}};
 }
 
 // Runs the user's action under the application's error reporting, as a modal loop would
@@ -362,7 +105,7 @@ void Click(FormUiState& s, CommandCall& call) {
   TCustomForm& form = OpenForm(call);
   TControl& control = FindControl(form, call.args()[0]);
   Perform(
-      s.out, Action("click", form, &control), Unusable(control),
+      s.out, Action("click", form, &control), control.InputRefusal(),
       [&] { return control.UserClick(); }, "refused");
 }
 
@@ -373,14 +116,13 @@ void Type(FormUiState& s, CommandCall& call) {
   const std::string text = call.args()[1];
   Json action = Action("type", form, &control);
   action["text"] = JsonText(text);
-  const char* refusal = Unusable(control);
+  const char* refusal = nullptr;
   std::function<bool()> act;
   if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
-    if (refusal == nullptr && edit->ReadOnly()) refusal = "read-only";
+    refusal = edit->TypeRefusal();
     act = [edit, text] { return edit->UserType(text); };
   } else if (auto* combo = dynamic_cast<classlib::TComboBox*>(&control)) {
-    if (refusal == nullptr && combo->Style() == classlib::TComboBoxStyle::csDropDownList)
-      refusal = "list-only";
+    refusal = combo->TypeRefusal();
     act = [combo, text] { return combo->UserType(text); };
   } else {
     throw CommandError(call.args()[0] + " is a " + control.ClassName() +
@@ -396,13 +138,13 @@ void Select(FormUiState& s, CommandCall& call) {
   const int index = ParseInt(call.args()[1], "INDEX");
   Json action = Action("select", form, &control);
   action["index"] = index;
-  const char* refusal = Unusable(control);
+  const char* refusal = control.InputRefusal();
   std::function<bool()> act;
   if (auto* grid = dynamic_cast<classlib::TStringGrid*>(&control)) {
     if (index < 0 || index >= grid->RowCount())
       throw CommandError(call.args()[0] + " has no row " + std::to_string(index) + " (rows 0 to " +
                          std::to_string(grid->RowCount() - 1) + ")");
-    if (refusal == nullptr && index < grid->FixedRows()) refusal = "fixed row";
+    refusal = grid->SelectRowRefusal(index);
     act = [grid, index] { return grid->UserSelectRow(index); };
   } else if (auto* combo = dynamic_cast<classlib::TComboBox*>(&control)) {
     const int count = combo->Items().Count();
@@ -476,68 +218,16 @@ void MouseDown(FormUiState& s, CommandCall& call) {
   Json action = Action("mousedown", form, &control);
   action["button"] = word;
   Perform(
-      s.out, std::move(action), Unusable(control),
+      s.out, std::move(action), control.InputRefusal(),
       [&] { return control.UserMouseDown(button, shift, x, y); }, "refused");
 }
 
 }  // namespace
 
-const char* MenuItemRefusal(const classlib::TMenuItem& item) {
-  for (const classlib::TMenuItem* up = &item; up != nullptr; up = up->Parent())
-    if (!up->Visible()) return "hidden";
-  for (const classlib::TMenuItem* up = &item; up != nullptr; up = up->Parent())
-    if (!up->Enabled()) return "disabled";
-  if (item.Count() > 0) return "submenu";
-  if (item.IsLine()) return "separator";
-  return nullptr;
-}
-
-void FormOutput::Emit(const Json& object) {
-  if (out_.json() || !RenderText(text_, object)) {
-    out_.Emit(object);
-    return;
-  }
-  text_.flush();
-}
-
 classlib::TCustomForm* FormUnder(const ModalScope* scope) {
   if (const auto* form = dynamic_cast<const FormScope*>(scope)) return &form->form;
   if (const auto* overlay = dynamic_cast<const OverlayScope*>(scope)) return overlay->form();
   return nullptr;
-}
-
-std::string FormName(const classlib::TCustomForm& form) {
-  return form.Name().empty() ? form.ClassName() : form.Name();
-}
-
-Json MenuItemsJson(const classlib::TMenuItem& parent) {
-  Json items = Json::array();
-  for (int i = 0; i < parent.Count(); ++i) {
-    const classlib::TMenuItem& item = *parent.Items(i);
-    items.push_back({{"caption", JsonText(item.Caption())},
-                     {"name", JsonText(item.Name())},
-                     {"enabled", item.Enabled()},
-                     {"visible", item.Visible()},
-                     {"checked", item.Checked()},
-                     {"items", MenuItemsJson(item)}});
-  }
-  return items;
-}
-
-Json DescribeDialog(const classlib::TCustomForm& form) {
-  const ComponentNames names(form);
-  Json controls = Json::object();
-  for (int i = 0; i < form.ComponentCount(); ++i) {
-    const TComponent* component = form.Component(i);
-    controls[AnsiToUtf8(names(component))] = ComponentJson(*component, form, names);
-  }
-  return {{"type", "dialog"},
-          {"form", JsonText(FormName(form))},
-          {"class", form.ClassName()},
-          {"caption", JsonText(form.Caption())},
-          {"modalResult", form.ModalResult()},
-          {"focus", names.Of(form.ActiveControl())},
-          {"controls", controls}};
 }
 
 void AddDialogCommand(CommandTable& table, FormOutput& out) {

@@ -154,13 +154,13 @@ bool MenuItemRef::SetGroupIndex(int groupIndex) {
 
 std::string MenuItemRef::GetHint() {
   const MenuNode* item = node();
-  return item != nullptr ? std::string(item->texts.hint()) : std::string();
+  return item != nullptr ? MenuTree::Hint(item) : std::string();
 }
 
 bool MenuItemRef::SetHint(const std::string& hint) {
   MenuNode* item = node();
   if (item == nullptr) return false;
-  item->texts.SetHint(hint);
+  MenuTree::SetHint(item, hint);
   return true;
 }
 

@@ -98,9 +98,8 @@ void ChildList::AddToCount(std::size_t block, int delta) {
 }
 
 void ChildList::Renumber() {
-  std::erase_if(blocks_, [](const std::unique_ptr<ChildBlock>& block) {
-    return block->items.empty();
-  });
+  std::erase_if(blocks_,
+                [](const std::unique_ptr<ChildBlock>& block) { return block->items.empty(); });
   emptyBlocks_ = 0;
   fenwick_.assign(blocks_.size() + 1, 0);
   for (std::size_t i = 1; i <= blocks_.size(); ++i) {
@@ -192,11 +191,9 @@ MenuTree::MenuTree() : ownerCounts_(1, 0) {
   bar_->texts = ItemTexts("", "MenuBar", "");
 }
 
+// Child lists are owned by their nodes, the nodes by the pool's chunks.
 MenuTree::~MenuTree() {
   if (observer_ != nullptr) observer_->TreeGone();
-  // Child lists are owned by their nodes; the pool's chunks free the nodes themselves.
-  for (auto& chunk : pool_)
-    for (std::size_t i = 0; i < kPoolChunk; ++i) delete chunk[i].children;
 }
 
 MenuNode* MenuTree::Allocate() {
@@ -212,9 +209,48 @@ MenuNode* MenuTree::Allocate() {
   return &pool_.back()[poolUsed_++];
 }
 
+namespace {
+
+// Whether the whole hint of node begins text; *length receives that hint's length.
+bool HintBegins(const MenuNode* node, std::string_view text, std::size_t* length) {
+  std::size_t before = 0;
+  if (node->hintFromParent && !HintBegins(node->parent, text, &before)) return false;
+  const std::string_view own = node->texts.hint();
+  if (text.substr(before, own.size()) != own) return false;
+  *length = before + own.size();
+  return true;
+}
+
+}  // namespace
+
+std::string MenuTree::Hint(const MenuNode* node) {
+  if (!node->hintFromParent) return std::string(node->texts.hint());
+  std::string hint = Hint(node->parent);
+  hint += node->texts.hint();
+  return hint;
+}
+
+void MenuTree::SetHint(MenuNode* node, std::string_view hint) {
+  // Children that keep only the rest of their hint keep their whole hint from now on.
+  if (node->children != nullptr) {
+    node->children->ForEach([](MenuNode* child) {
+      if (!child->hintFromParent) return;
+      child->texts.SetHint(Hint(child));
+      child->hintFromParent = false;
+    });
+  }
+  node->texts.SetHint(hint);
+  node->hintFromParent = false;
+}
+
 MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   MenuNode* node = Allocate();
-  node->texts = ItemTexts(item.caption, item.name, item.hint);
+  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest.
+  std::size_t parentHint = 0;
+  node->hintFromParent =
+      parent != bar_ && HintBegins(parent, item.hint, &parentHint) && parentHint > 0;
+  node->texts = ItemTexts(item.caption, item.name,
+                          node->hintFromParent ? item.hint.substr(parentHint) : item.hint);
   node->onClick = std::move(item.onClick);
   node->parent = parent;
   node->shortCut = item.shortCut;
@@ -223,7 +259,7 @@ MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   node->flags = item.flags;
   node->owner = item.owner;
   node->alive = true;
-  if (parent->children == nullptr) parent->children = new ChildList;
+  if (parent->children == nullptr) parent->children = std::make_unique<ChildList>();
   ChildList& list = *parent->children;
   list.Insert(index < 0 || index > list.Count() ? list.Count() : index, node);
   if (item.owner >= ownerCounts_.size()) ownerCounts_.resize(item.owner + 1u, 0);
@@ -239,25 +275,39 @@ void MenuTree::Remove(MenuNode* node) {
   if (node->parent != nullptr && node->parent->children != nullptr)
     node->parent->children->Erase(node);
 
+  if (node->children == nullptr || node->children->Count() == 0) {
+    // A leaf, the usual case (an add-in frees children before their parent): no list needed.
+    Forget(node);
+    Release(node);
+    free_.push_back(node);
+    return;
+  }
   // Detach the whole subtree first, then let go of what the items held.
   std::vector<MenuNode*> removed{node};
   for (std::size_t i = 0; i < removed.size(); ++i) {
     MenuNode* n = removed[i];
-    n->alive = false;
-    ++n->generation;
-    --ownerCounts_[n->owner];
-    --liveItems_;
+    Forget(n);
     if (n->children != nullptr) n->children->ForEach([&](MenuNode* c) { removed.push_back(c); });
   }
-  for (MenuNode* n : removed) {
-    delete std::exchange(n->children, nullptr);
-    n->texts = ItemTexts();
-    n->parent = nullptr;
-    n->block = nullptr;
-    ide::TIMenuClickEvent handler = std::move(n->onClick);
-    n->onClick = nullptr;
-  }
+  for (MenuNode* n : removed) Release(n);
   free_.insert(free_.end(), removed.begin(), removed.end());
+}
+
+void MenuTree::Forget(MenuNode* node) {
+  node->alive = false;
+  ++node->generation;
+  --ownerCounts_[node->owner];
+  --liveItems_;
+}
+
+void MenuTree::Release(MenuNode* node) {
+  node->children.reset();
+  node->texts = ItemTexts();
+  node->hintFromParent = false;
+  node->parent = nullptr;
+  node->block = nullptr;
+  ide::TIMenuClickEvent handler = std::move(node->onClick);
+  node->onClick = nullptr;
 }
 
 int MenuTree::ChildCount(const MenuNode* node) {

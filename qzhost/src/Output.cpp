@@ -54,6 +54,11 @@ void Output::Emit(const Json& object) {
   out_.flush();
 }
 
+void Output::EmitStreamed(const std::function<void(std::ostream&, bool json)>& write) {
+  write(out_, json_);
+  out_.flush();
+}
+
 void Output::Error(std::string_view message) {
   if (json_) {
     out_ << Json{{"type", "error"}, {"message", AnsiToUtf8(message)}}.dump() << '\n';

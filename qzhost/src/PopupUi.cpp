@@ -112,7 +112,7 @@ void PopupUi::Choose(PopupScope& scope, const CommandCall& call) {
                  {"action", "popup"},
                  {"control", JsonText(MenuName(scope.menu))},
                  {"item", JsonText(ItemName(*item))}};
-  const char* refusal = MenuItemRefusal(*item);
+  const char* refusal = item->ChooseRefusal();
   action["done"] = refusal == nullptr;
   if (refusal != nullptr) {
     action["reason"] = refusal;

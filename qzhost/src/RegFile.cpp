@@ -222,7 +222,8 @@ class Parser {
   }
 
   // A quoted text at the start of rest, its escapes undone; rest is left after the closing
-  // quote.
+  // quote. Besides \\ and \", \r and \n stand for CR and LF: Wine's registry editor writes
+  // line breaks so, and a file that escapes every backslash cannot mean anything else by them.
   std::u16string Quoted(std::u16string_view& rest, const char* what) const {
     std::u16string text;
     for (std::size_t i = 1; i < rest.size(); ++i) {
@@ -234,10 +235,16 @@ class Parser {
       if (c == u'\\') {
         if (i + 1 == rest.size()) break;
         const char16_t escaped = rest[++i];
-        if (escaped != u'\\' && escaped != u'"')
+        if (escaped == u'r') {
+          text += u'\r';
+        } else if (escaped == u'n') {
+          text += u'\n';
+        } else if (escaped == u'\\' || escaped == u'"') {
+          text += escaped;
+        } else {
           Fail(std::string("the escape \\ before ") + Shown(escaped) + " in " + what +
-               ": only \\\\ and \\\" are escapes");
-        text += escaped;
+               ": only \\\\, \\\", \\r and \\n are escapes");
+        }
         continue;
       }
       text += c;

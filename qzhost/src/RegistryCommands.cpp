@@ -179,8 +179,13 @@ Json Export(os::Hive& hive, std::span<const std::string> args) {
   const std::string& file = parsed.positional[1];
   const regfile::Form form =
       parsed.Has("--unicode") ? regfile::Form::kUnicode : regfile::Form::kRegedit4;
+  const std::string path = KeyPath(keyText);
+  // A restore that deletes HKEY_CURRENT_USER itself cannot be written: no file may delete it.
+  if (path.empty() && parsed.Has("--clean"))
+    throw CommandError(
+        "--clean cannot be used for HKEY_CURRENT_USER itself, which is never deleted");
   const std::optional<regfile::Document> document =
-      regfile::CollectKey(hive, KeyPath(keyText), form, parsed.Has("--clean"));
+      regfile::CollectKey(hive, path, form, parsed.Has("--clean"));
   if (!document) throw CommandError("no such key: " + keyText);
   std::string bytes;
   try {

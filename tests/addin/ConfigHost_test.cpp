@@ -649,6 +649,79 @@ TEST_F(ConfigHostTest, OkAsksAboutUncommittedEditsAndFollowsTheAnswer) {
   }
 }
 
+// Values stored by hand with other types than text: the dialog shows them as empty texts, and
+// OK names them and replaces them only when the user agrees. Any other answer, and the
+// dialog's own Cancel, keep every value as it was, type included.
+TEST_F(ConfigHostTest, ValuesThatAreNotTextAreReplacedOnlyWhenTheUserAgrees) {
+  for (const char* name : {"one", "two", "three"}) tree.Dir(name);
+  const std::string key(qz::kRegistryKey);
+  const Strings setup = Joined(
+      {EntryLines(1, tree.Path("one"), "One"),
+       {RegSetLine(key, "Directory2", "0a0b", "binary"), Set("Caption2", "Two"),
+        Set("FileTypes2", "1111"), Set("Directory3", tree.Path("three")),
+        RegSetLine(key, "Caption3", "5", "dword"), RegSetLine(key, "FileTypes3", "0", "dword")}});
+  // Every value as "name type data".
+  const auto typedValues = [](const HostRun& run) {
+    Strings values;
+    const std::vector<Json> lists = run.OfType("reg-list");
+    if (lists.empty()) return values;
+    for (const Json& value : lists.back()["values"]) {
+      values.push_back(
+          value["name"].get<std::string>() + " " + value["type"].get<std::string>() + " " +
+          (value["data"].is_string() ? value["data"].get<std::string>() : value["data"].dump()));
+    }
+    return values;
+  };
+  const Strings kept = {"Directory1 REG_SZ " + tree.Path("one"),
+                        "Caption1 REG_SZ One",
+                        "FileTypes1 REG_SZ 1111",
+                        "Directory2 REG_BINARY 0a0b",
+                        "Caption2 REG_SZ Two",
+                        "FileTypes2 REG_SZ 1111",
+                        "Directory3 REG_SZ " + tree.Path("three"),
+                        "Caption3 REG_DWORD 5",
+                        "FileTypes3 REG_DWORD 0"};
+  const Strings replaced = {"Caption1 REG_SZ One",    "Directory1 REG_SZ " + tree.Path("one"),
+                            "FileTypes1 REG_SZ 1111", "Caption2 REG_SZ Two",
+                            "Directory2 REG_SZ ",     "FileTypes2 REG_SZ 1111",
+                            "Caption3 REG_SZ ",       "Directory3 REG_SZ " + tree.Path("three"),
+                            "FileTypes3 REG_SZ 0000", "ParentMenu REG_SZ "};
+  const std::string question =
+      "Some settings could not be read, because they are not text: Directory2 (REG_BINARY), "
+      "Caption3 (REG_DWORD), FileTypes3 (REG_DWORD). Saving will replace them. Do you want to "
+      "replace them?";
+  struct Case {
+    const char* name;
+    Strings actions;
+    bool asked;
+    int modalResult;
+    const Strings& stored;
+  };
+  const Case cases[] = {
+      {"Yes", {"click OKBtn", "answer yes"}, true, 1, replaced},
+      {"No", {"click OKBtn", "answer no", "dialog", "close"}, true, 2, kept},
+      {"Cancel", {"click OKBtn", "answer cancel", "dialog", "close"}, true, 2, kept},
+      {"the dialog's Cancel", {"dialog", "close"}, false, 2, kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strings actions = {"dialog"};
+    actions.insert(actions.end(), c.actions.begin(), c.actions.end());
+    actions.push_back(kListSettings);
+    hosttest::HostFixture fresh;
+    const HostRun run = SessionIn(fresh, setup, actions);
+    ExpectNoErrors(run);
+    const std::vector<Json> dialogs = Dialogs(run);
+    ASSERT_FALSE(dialogs.empty());
+    // They show as empty texts: Directory2 is an entry without a path.
+    EXPECT_EQ(Captions(dialogs.front()), (Strings{"One", "Two", "", ""}));
+    EXPECT_EQ(MessageTexts(run), c.asked ? Strings{question} : Strings{});
+    EXPECT_EQ(dialogs.back()["modalResult"], 0);  // still open after a No or Cancel answer
+    EXPECT_EQ(ModalResults(run), (std::vector<int>{c.modalResult}));
+    EXPECT_EQ(typedValues(run), c.stored);
+  }
+}
+
 TEST_F(ConfigHostTest, AnEmptyListAsksAtOnceAndNoSavesTheEmptyList) {
   const HostRun run =
       Session({Set("ParentMenu", "Mine")}, {"click OKBtn", "answer yes", "answer ok", "dialog",

@@ -153,6 +153,47 @@ TEST_F(ConfigDialogTest, AFailingSaveKeepsTheOldListAndTheDialogOpenAndReportsTh
                                "Directory1=" + tree.Path("two"), "FileTypes1=0101"}));
 }
 
+// Another IDE saved while the dialog was open, and saves again while this user is asked
+// whether to overwrite: the Yes covered only what was stored when the question came, so the
+// save asks again, and writes only after a Yes to what is stored now.
+TEST_F(ConfigDialogTest, AListChangedAgainWhileTheUserIsAskedIsAskedAboutAgain) {
+  tree.Dir("one");
+  SetEntry(1, tree.Path("one"), "One", "1111");
+  qz::TConfigAboutFRM& form = Open();
+  Set("Caption1", "Elsewhere");
+  ui.answer = [this](const classlib::MessageBoxRequest&) {
+    if (ui.boxes.size() == 1) {  // a value the dialog could not show: the second question says so
+      classlib::TRegistry registry;
+      EXPECT_TRUE(registry.OpenKey(kSettingsKey, false));
+      registry.WriteInteger("FileTypes1", 5);
+    }
+    return classlib::mrYes;
+  };
+  ui.cursors.clear();
+  form.OKBtn->UserClick();
+
+  const std::string changed =
+      "The directory menus were changed outside this dialog since it was opened.";
+  const std::string question = " Do you want to replace the stored menus with this list?";
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, changed + question);
+  EXPECT_EQ(ui.boxes[1].text, changed +
+                                  " Some of the stored settings are not text and will be replaced "
+                                  "too: FileTypes1 (REG_DWORD)." +
+                                  question);
+  for (const classlib::MessageBoxRequest& box : ui.boxes) {
+    EXPECT_EQ(box.type, classlib::TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(box.buttons, classlib::mbYesNoCancel);
+  }
+  // No question is asked under the hourglass.
+  EXPECT_EQ(ui.cursors,
+            (std::vector<int>{classlib::crHourGlass, classlib::crDefault, classlib::crHourGlass,
+                              classlib::crDefault, classlib::crHourGlass, classlib::crDefault}));
+  EXPECT_EQ(form.ModalResult(), classlib::mrOk);
+  EXPECT_EQ(Values(), (Strings{"Caption1=One", "Directory1=" + tree.Path("one"), "FileTypes1=1111",
+                               "ParentMenu="}));
+}
+
 TEST_F(ConfigDialogTest, TheConfigureCommandFreesTheDialogOnEveryPathAndRestoresTheCursor) {
   struct Case {
     const char* name;

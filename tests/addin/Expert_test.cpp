@@ -60,6 +60,24 @@ TEST_F(ExpertTest, ReleaseRemovesDirectoryMenusFirstThenTheOwnEntriesAndTheMenuL
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(ExpertTest, EveryRebuildOpensTheSettingsKeyOnce) {
+  tree.File("alpha/a.pas");
+  SetEntry(1, tree.Path("alpha"), "Alpha", "1111");
+  for (const char* parentMenu : {"", "QZ E&xpert"}) {
+    Set("ParentMenu", parentMenu);
+    std::size_t before = classlib::testing::KeyOpenCount();
+    auto* expert = new qz::TQZExpert();
+    EXPECT_EQ(classlib::testing::KeyOpenCount() - before, 1u) << "construction: " << parentMenu;
+    for (const bool own : {true, false}) {
+      before = classlib::testing::KeyOpenCount();
+      expert->RebuildMenus(own);
+      EXPECT_EQ(classlib::testing::KeyOpenCount() - before, 1u) << "rebuild own=" << own;
+    }
+    EXPECT_EQ(expert->DirectoryMenus().size(), 1u);
+    expert->Release();
+  }
+}
+
 TEST_F(ExpertTest, AHostFailurePartWayRemovesWhatWasInsertedAndPassesOn) {
   for (int i = 0; i < 6; ++i) tree.File("src/unit" + std::to_string(i) + ".pas");
   Set("Directory1", tree.Path("src"));

@@ -28,7 +28,11 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& errorFile, 
             int& fromChild) {
   int input[2];
   int output[2];
-  if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec, so that a host started later does not inherit this one's pipe ends (and
+  // keep its input open); dup2 clears the flag on the copies that become the child's own.
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -73,12 +77,22 @@ int WaitFor(pid_t pid) {
 
 }  // namespace
 
-std::vector<Json> HostRun::OfType(const std::string& type) const {
+std::vector<Json> OfType(const std::vector<Json>& lines, const std::string& type) {
   std::vector<Json> found;
   for (const Json& line : lines) {
     if (line.value("type", "") == type) found.push_back(line);
   }
   return found;
+}
+
+Json Last(const std::vector<Json>& lines, const std::string& type) {
+  const std::vector<Json> found = OfType(lines, type);
+  EXPECT_FALSE(found.empty()) << "no " << type << " printed among " << Json(lines).dump();
+  return found.empty() ? Json::object() : found.back();
+}
+
+std::vector<Json> HostRun::OfType(const std::string& type) const {
+  return hosttest::OfType(lines, type);
 }
 
 Json HostRun::One(const std::string& type) const {
@@ -146,6 +160,23 @@ std::vector<Json> HostSession::Send(const std::string& command) {
     return {};
   }
   return ReadUntilDone(false);
+}
+
+std::vector<Json> HostSession::Run(const std::string& command) {
+  const std::string name = command.substr(0, command.find(' '));
+  std::vector<Json> lines = Send(command);
+  while (!lines.empty()) {
+    const Json& last = lines.back();
+    const std::string type = last.value("type", "");
+    if (type == "message-box" || type == "modal-open" ||
+        (type == "done" && last.value("command", "") == name)) {
+      break;
+    }
+    const std::vector<Json> more = Read();
+    if (more.empty()) break;
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  return lines;
 }
 
 HostRun HostSession::Finish() {

@@ -44,6 +44,9 @@ class HostSession {
   // Reads, without sending anything, the lines printed until the next "done" or the next
   // message box or modal form.
   std::vector<Json> Read() { return ReadUntilDone(false); }
+  // Sends a command and reads what it printed up to its own "done", or up to the message box or
+  // modal form that then waits for input.
+  std::vector<Json> Run(const std::string& command);
   // Ends the input and waits for the host to exit; the rest of its output.
   HostRun Finish();
 
@@ -78,6 +81,12 @@ class HostFixture {
   std::string hive_;
   int scripts_ = 0;
 };
+
+// The objects of one type among lines, in order.
+std::vector<Json> OfType(const std::vector<Json>& lines, const std::string& type);
+// The last object of a type among lines; fails the test and gives an empty object when there
+// is none.
+Json Last(const std::vector<Json>& lines, const std::string& type);
 
 // Menu helpers over the "items" arrays of a "menu" object.
 std::vector<std::string> Captions(const Json& items);

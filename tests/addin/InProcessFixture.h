@@ -25,13 +25,14 @@ namespace inprocess {
 
 inline const std::string kSettingsKey(qz::kRegistryKey);
 
-// Records message boxes (answering OK) and cursor changes; a modal loop runs modalLoop, when
-// one is set, and otherwise returns at once.
+// Records message boxes and cursor changes. A message box is answered by answer, when one is
+// set, and otherwise with OK; a modal loop runs modalLoop, when one is set, and otherwise
+// returns at once.
 class RecordingUserInterface : public classlib::UserInterface {
  public:
   int ShowMessageBox(const classlib::MessageBoxRequest& request) override {
     boxes.push_back(request);
-    return classlib::mrOk;
+    return answer ? answer(request) : classlib::mrOk;
   }
   void RunModalLoop(classlib::TCustomForm& form) override {
     if (modalLoop) modalLoop(form);
@@ -41,6 +42,7 @@ class RecordingUserInterface : public classlib::UserInterface {
   std::vector<classlib::MessageBoxRequest> boxes;
   std::vector<int> cursors;
   std::function<void(classlib::TCustomForm&)> modalLoop;
+  std::function<int(const classlib::MessageBoxRequest&)> answer;
 };
 
 class SettingsKeyFixture : public ::testing::Test {

@@ -116,8 +116,8 @@ class ForwardScanMenu {
 void MakeRandomTree(const testtree::TempTree& tree, const std::string& dir, int depth,
                     std::mt19937& random) {
   static const char* const kStems[] = {"a", "A", "b", "B", "_", "1", "z", "ab", "Ab", "a.dpk"};
-  static const char* const kExtensions[] = {".pas", ".PAS", ".Pas", ".dpr", ".DPK", ".dpk",
-                                            ".txt", ".pas.bak", ""};
+  static const char* const kExtensions[] = {".pas", ".PAS", ".Pas",     ".dpr", ".DPK",
+                                            ".dpk", ".txt", ".pas.bak", ""};
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   tree.Dir(dir);
   const int entries =

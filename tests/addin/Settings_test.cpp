@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -147,6 +148,72 @@ TEST_F(SettingsKeyTest, AFailedWriteLeavesThePreviousListExactlyAsItWas) {
   // With no failure the same save goes through.
   ASSERT_TRUE(qz::WriteSettings(after, "Other"));
   EXPECT_EQ(qz::ReadSettings().Entries, after);
+}
+
+// What counts as a change made elsewhere: any value that the save would replace (ParentMenu and
+// the entries up to the first gap), in type or data, and an entry more or fewer. Values that the
+// save does not touch may change freely. A changed list is left exactly as it is stored, and
+// the caller learns what that is.
+TEST_F(SettingsKeyTest, ASaveBasedOnAnOldSnapshotWritesNothingAndSaysWhatIsStored) {
+  const auto write = [](const std::string& name, classlib::TRegDataType type,
+                        const std::string& text) {
+    classlib::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+    if (type == classlib::TRegDataType::rdExpandString) {
+      registry.WriteExpandString(name, text);
+    } else {
+      registry.WriteString(name, text);
+    }
+  };
+  using Type = classlib::TRegDataType;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"a caption", [&] { write("Caption2", Type::rdString, "Changed"); }, true},
+      {"only the type", [&] { write("Caption1", Type::rdExpandString, "One"); }, true},
+      {"ParentMenu", [&] { write("ParentMenu", Type::rdString, "Other"); }, true},
+      {"an entry more", [&] { write("Directory3", Type::rdString, "/three"); }, true},
+      {"an entry fewer",
+       [] {
+         classlib::TRegistry registry;
+         ASSERT_TRUE(registry.OpenKey(kSettingsKey, false));
+         registry.DeleteValue("Directory2");
+       },
+       true},
+      {"a value beyond the gap", [&] { write("Caption4", Type::rdString, "Four"); }, false},
+      {"a value of another name", [&] { write("Other", Type::rdString, "x"); }, false},
+  };
+  const std::vector<qz::DirectoryMenuEntry> mine = {Row("Mine", "/mine", "1111")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // an empty key
+    ASSERT_TRUE(qz::WriteSettings(
+        std::vector<qz::DirectoryMenuEntry>{Row("One", "/one", "1111"), Row("Two", "/two", "0")},
+        "Mine"));
+    qz::SettingsSnapshot loaded;
+    {
+      qz::SettingsKey key;
+      loaded = key.Snapshot();
+    }
+    c.change();
+    const auto before = Values();
+    qz::SettingsSnapshot current;
+    const qz::SaveOutcome outcome = qz::WriteSettingsIfUnchanged(mine, "", loaded, current);
+    if (c.changed) {
+      EXPECT_EQ(outcome, qz::SaveOutcome::kChangedElsewhere);
+      EXPECT_EQ(Values(), before);
+      qz::SettingsKey key;
+      EXPECT_EQ(current, key.Snapshot());
+      EXPECT_NE(current, loaded);
+    } else {
+      EXPECT_EQ(outcome, qz::SaveOutcome::kSaved);
+      EXPECT_EQ(qz::ReadSettings().Entries, mine);
+    }
+  }
 }
 
 }  // namespace

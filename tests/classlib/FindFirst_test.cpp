@@ -41,8 +41,7 @@ class FindFirstTest : public ::testing::Test {
   }
   // Every name that a search of mask in the folder returns, checking that the search ends
   // with a non-zero code.
-  Names Search(const std::string& mask, int attr,
-               TFindDetail detail = TFindDetail::fdAll) const {
+  Names Search(const std::string& mask, int attr, TFindDetail detail = TFindDetail::fdAll) const {
     Names names;
     TSearchRec rec;
     int result = FindFirst(Path(mask), attr, rec, detail);

@@ -131,15 +131,26 @@ TEST_F(RegistryTest, DataTypesOfStoredValues) {
     hive->SetValue(key, "binary", os::RegType::Binary, "\x01");
     hive->SetValue(key, "multi", static_cast<os::RegType>(7), "a");
   }
+  // The data type, and the value exactly as stored.
   const struct {
     const char* name;
     TRegDataType type;
-  } cases[] = {{"sz", TRegDataType::rdString},     {"expand", TRegDataType::rdExpandString},
-               {"dword", TRegDataType::rdInteger}, {"binary", TRegDataType::rdBinary},
-               {"multi", TRegDataType::rdUnknown}, {"missing", TRegDataType::rdUnknown}};
+    std::optional<classlib::TRegRawValue> raw;
+  } cases[] = {
+      {"sz", TRegDataType::rdString, classlib::TRegRawValue{1, "REG_SZ", "a"}},
+      {"expand", TRegDataType::rdExpandString, classlib::TRegRawValue{2, "REG_EXPAND_SZ", "a"}},
+      {"dword", TRegDataType::rdInteger,
+       classlib::TRegRawValue{4, "REG_DWORD", std::string(4, '\0')}},
+      {"binary", TRegDataType::rdBinary, classlib::TRegRawValue{3, "REG_BINARY", "\x01"}},
+      {"multi", TRegDataType::rdUnknown, classlib::TRegRawValue{7, "type 7", "a"}},
+      {"missing", TRegDataType::rdUnknown, std::nullopt},
+  };
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly(kSettings));
-  for (const auto& c : cases) EXPECT_EQ(registry.GetDataType(c.name), c.type) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(registry.GetDataType(c.name), c.type) << c.name;
+    EXPECT_EQ(registry.ReadRawValue(c.name), c.raw) << c.name;
+  }
 }
 
 TEST_F(RegistryTest, ReadingTheWrongTypeSaysWhichValueAndType) {

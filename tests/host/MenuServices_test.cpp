@@ -72,6 +72,38 @@ TEST_F(MenuServicesTest, InsertTakesThePositionGivenAndAppendsOtherwise) {
   }
 }
 
+// Hints that begin with the parent's hint are kept as the rest only; every hint reads back
+// whole, also after an ancestor's hint changes.
+TEST_F(MenuServicesTest, HintsReadBackWholeAtEveryDepth) {
+  Ref<TIMenuItemIntf> tools = Find("ToolsMenu");
+  auto add = [&](TIMenuItemIntf& parent, const char* hint) {
+    return parent.InsertItem(-1, "x", "", hint, 0, 0, 0, kShown, {});
+  };
+  Ref<TIMenuItemIntf> root = add(*tools, "/src");
+  Ref<TIMenuItemIntf> sub = add(*root, "/src/sub");
+  Ref<TIMenuItemIntf> file = add(*sub, "/src/sub/a.pas");
+  Ref<TIMenuItemIntf> near = add(*sub, "/src/subway.pas");  // shares only part of a name
+  Ref<TIMenuItemIntf> other = add(*sub, "/elsewhere/b.pas");
+  Ref<TIMenuItemIntf> empty = add(*sub, "");
+  Ref<TIMenuItemIntf> same = add(*file, "/src/sub/a.pas");
+  const std::vector<std::pair<TIMenuItemIntf*, std::string>> expected = {
+      {root.get(), "/src"},
+      {sub.get(), "/src/sub"},
+      {file.get(), "/src/sub/a.pas"},
+      {near.get(), "/src/subway.pas"},
+      {other.get(), "/elsewhere/b.pas"},
+      {empty.get(), ""},
+      {same.get(), "/src/sub/a.pas"}};
+  for (const auto& [item, hint] : expected) EXPECT_EQ(item->GetHint(), hint);
+
+  EXPECT_TRUE(root->SetHint("/moved"));
+  EXPECT_TRUE(sub->SetHint(""));
+  EXPECT_EQ(root->GetHint(), "/moved");
+  EXPECT_EQ(sub->GetHint(), "");
+  for (std::size_t i = 2; i < expected.size(); ++i)
+    EXPECT_EQ(expected[i].first->GetHint(), expected[i].second) << i;
+}
+
 TEST_F(MenuServicesTest, AnInsertedItemGivesBackWhatItWasGiven) {
   Ref<TIMenuItemIntf> tools = Find("ToolsMenu");
   Ref<TIMenuItemIntf> anchor = Find("ToolsToolsItem");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,25 @@ TEST_F(RegFileCommandsTest, WrongWordsAndUnreadableFilesAreErrors) {
             "cannot read " + File("none.reg") + ": no such file, or no access");
   EXPECT_EQ(RegError({"import", dir.path().string()}),
             "cannot read " + dir.path().string() + ": it is a directory");
+  EXPECT_EQ(RegError({"export", "HKEY_CURRENT_USER", File("x.reg"), "--clean"}),
+            "--clean cannot be used for HKEY_CURRENT_USER itself, which is never deleted");
   EXPECT_EQ(RegError({"export", "HKEY_LOCAL_MACHINE\\Software", File("x.reg")}),
             "only HKEY_CURRENT_USER has a registry on this platform: HKEY_LOCAL_MACHINE\\Software");
+}
+
+TEST_F(RegFileCommandsTest, TextModeSaysWhatWasExportedAndImported) {
+  Reg({"set", "Software\\A", "x", "1"});
+  Reg({"set", "Software\\A\\B", "y", "2"});
+  std::ostringstream out, err;
+  Output text(false, out, err);
+  text.Emit(Reg({"export", "Software\\A", File("a.reg"), "--clean"}));
+  text.Emit(Reg({"import", File("a.reg")}));
+  EXPECT_EQ(out.str(), "exported Software\\A to " + File("a.reg") +
+                           " (REGEDIT4): 2 key(s), 2 value(s), replacing the key on import\n"
+                           "imported " +
+                           File("a.reg") +
+                           " (REGEDIT4): 2 key(s), 2 value(s) written, 1 key(s) and 0 value(s) "
+                           "deleted\n");
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(RegFileTest, BadFilesAreRefusedWithTheLineAndTheReason) {
       {k + "\"name\"=\"x\r\n", 4, "unterminated quote: the text"},
       {k + "\"name=x\r\n", 4, "unterminated quote: the value name"},
       {k + "\"name\"=\"x\\\"\r\n", 4, "unterminated quote"},
-      {k + "\"a\"=\"b\\n\"\r\n", 4, "the escape \\ before 'n'"},
+      {k + "\"a\"=\"b\\t\"\r\n", 4, "the escape \\ before 't'"},
       {k + "\"a\"=\"b\" junk\r\n", 4, "text after the closing quote"},
       {k + "\"a\"=hex:0g\r\n", 4, "bad hex data '0g'"},
       {k + "\"a\"=hex:01,123\r\n", 4, "bad hex data '123'"},
@@ -265,12 +265,12 @@ TEST(RegFileTest, AcceptsWhatHandEditedFilesHold) {
       "REGEDIT4\n"  // LF alone
       "; a comment\n"
       "  [HKEY_CURRENT_USER\\A]  \n"
-      "\t\"a\" = \"b\"\t\n"
+      "\t\"a\" = \"b\\r\\n\"\t\n"  // line breaks as Wine's registry editor writes them
       "\"h\"=HEX:1,Ff,\\\n"
       "\n");  // a continuation onto a blank line, leaving a trailing comma
   ASSERT_EQ(document.keys.size(), 1u);
   ASSERT_EQ(document.keys[0].values.size(), 2u);
-  EXPECT_EQ(document.keys[0].values[0].data, "b");
+  EXPECT_EQ(document.keys[0].values[0].data, "b\r\n");
   EXPECT_EQ(document.keys[0].values[1].data, "\x01\xFF");
   EXPECT_EQ(Parse("REGEDIT4").keys.size(), 0u) << "a header alone is an empty file";
 }

@@ -78,6 +78,9 @@ class CLASSLIB_API TControl : public TComponent {
   virtual void SetEnabled(bool enabled);
   // Visible and enabled, and so are all its parents: the control takes user input.
   bool Usable() const;
+  // Why the control takes no user input, as a user would see it: "hidden" when it or a
+  // parent is hidden, else "disabled"; null when it is Usable.
+  const char* InputRefusal() const;
 
   // The caption of labels, buttons and forms; the text of edit and combo boxes.
   const std::string& Text() const { return text_; }

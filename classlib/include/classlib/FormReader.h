@@ -1,6 +1,7 @@
 // Reading form resources: the text that lays out a form's components, names them, sets their
 // properties and binds their events to the form's handlers (docs/form-resources.md gives the
-// format and every class and property the reader knows).
+// format and every class and property the reader knows). The classes and their properties
+// come from the class registry (ClassRegistry.h).
 //
 // The form itself is constructed by C++; the text's root object names it and must be of the
 // form's class. Every other object is created by class name through the class registry, with
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classlib/ClassRegistry.h"
 #include "classlib/Classes.h"
 #include "classlib/Controls.h"
 #include "classlib/Resources.h"
@@ -118,27 +120,6 @@ class CLASSLIB_API TReadContext {
   // property that asked for it.
   virtual void Later(std::function<void()> action) = 0;
 };
-
-// Sets one property. It is called twice: first with target null, when it only checks the
-// value (throwing EReadError with a message that says what is wrong), then with the component
-// whose property it sets.
-using TPropertyHandler =
-    std::function<void(TComponent* target, const TFormValue& value, TReadContext& context)>;
-struct CLASSLIB_API TPropertyDef {
-  std::string name;  // "Left", "Font.Height", "Items.Strings"; compared without regard to case
-  TPropertyHandler handler;
-};
-// Creates a component of a class with the given owner; the owner owns it.
-using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
-
-// Makes a class known to the reader: its factory (empty for a class that only the root form
-// may be, such as "TCustomForm"), its own properties and the registered class whose
-// properties it inherits ("" for none). Registering a name again replaces the entry. Throws
-// EReadError for an unregistered base class. Every class of the class library is registered
-// from the start.
-CLASSLIB_API void RegisterComponentClass(const std::string& class_name, TComponentFactory factory,
-                                         std::vector<TPropertyDef> properties = {},
-                                         const std::string& base_class = "");
 
 // Reads a form text into form, binding events to methods (to the form's PublishedMethods()
 // when the form is a TPublishedMethods, else to none). module is the module whose bitmap

@@ -110,6 +110,9 @@ class CLASSLIB_API TStringGrid : public TWinControl {
   bool UserSelectCell(int col, int row);
   // As UserSelectCell for the current column.
   bool UserSelectRow(int row);
+  // Why the user cannot select row, a row of the grid: InputRefusal(), else "fixed row" for a
+  // fixed one; null when they can.
+  const char* SelectRowRefusal(int row) const;
   // The user drags a column's edge: the column takes width (at least 0). Returns false,
   // changing nothing, while not Usable, without goColSizing, or for a column outside the grid.
   bool UserSetColWidth(int col, int width);

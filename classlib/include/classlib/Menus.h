@@ -73,6 +73,9 @@ class CLASSLIB_API TMenuItem : public TComponent {
   // (no sub-items, not a separator) and it and all its parents are enabled and visible;
   // otherwise does nothing and returns false.
   bool UserClick();
+  // Why the user cannot choose the item: "hidden" (it or an item above it is hidden), else
+  // "disabled", "submenu", "separator"; null when UserClick would choose it.
+  const char* ChooseRefusal() const;
 
  private:
   std::string caption_;

@@ -7,6 +7,7 @@
 
 #include "classlib/Api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,15 @@ enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBina
 class CLASSLIB_API ERegistryException : public Exception {
  public:
   using Exception::Exception;
+};
+
+// A value of any type as the store holds it: the registry's type number, its name ("REG_SZ",
+// "REG_BINARY", or "type 7" for a number without one) and the bytes.
+struct TRegRawValue {
+  std::uint32_t Type = 0;
+  std::string TypeName;
+  std::string Data;
+  friend bool operator==(const TRegRawValue&, const TRegRawValue&) = default;
 };
 
 class CLASSLIB_API TRegistry : public TObject {
@@ -67,6 +77,8 @@ class CLASSLIB_API TRegistry : public TObject {
   std::vector<std::string> GetValueNames();
   // rdUnknown for a missing value or a type without a TRegDataType.
   TRegDataType GetDataType(const std::string& name);
+  // A value of any type, exactly as stored; empty when it is missing.
+  std::optional<TRegRawValue> ReadRawValue(const std::string& name);
 
   // Makes several writes all or nothing: changes made between BeginUpdate and CommitUpdate
   // reach the store together; an exception or a process killed before CommitUpdate leaves
@@ -85,5 +97,13 @@ class CLASSLIB_API TRegistry : public TObject {
   bool readOnly_ = false;
   std::unique_ptr<Update> update_;
 };
+
+namespace testing {
+
+// How many times TRegistry objects of this process have opened a key (OpenKey and
+// OpenKeyReadOnly, whether or not the key was found), for tests of how often a unit opens one.
+CLASSLIB_API std::size_t KeyOpenCount();
+
+}  // namespace testing
 
 }  // namespace classlib

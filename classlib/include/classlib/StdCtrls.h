@@ -173,6 +173,8 @@ class CLASSLIB_API TEdit : public TWinControl {
   // typing would replace it, raising OnChange once when it differs. Returns false, and
   // changes nothing, while the box is not Usable or is ReadOnly.
   bool UserType(const std::string& text);
+  // Why UserType would refuse: InputRefusal(), else "read-only"; null when it would type.
+  const char* TypeRefusal() const;
 
  private:
   bool read_only_ = false;
@@ -256,6 +258,9 @@ class CLASSLIB_API TComboBox : public TWinControl {
   // OnChange is raised when the text differs. Returns false, changing nothing, while not
   // Usable or when the style allows no typing (csDropDownList).
   bool UserType(const std::string& text);
+  // Why UserType would refuse: InputRefusal(), else "list-only" for csDropDownList; null when
+  // it would type.
+  const char* TypeRefusal() const;
   // The user picked the item at index from the list: it becomes selected and the Text; OnClick
   // is raised, then OnChange when the text changed. Returns false, changing nothing, while not
   // Usable or for an index outside the list.

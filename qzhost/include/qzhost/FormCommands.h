@@ -1,4 +1,5 @@
-// FormCommands: what the host's user sees of a modal form and does on it.
+// FormCommands: what the host's user does on a modal form. What the user sees of it is
+// DialogDescription's (the JSON objects) and DialogText's (their text rendering).
 //
 // While a modal form is open these commands are read from the input (HostUserInterface's
 // modal loop consults them before the ordinary ones):
@@ -12,8 +13,9 @@
 //
 // Each action prints one "action" object after the action has returned; whatever the action
 // causes (message boxes, cursor changes, pop-up menus, nested forms, folder dialogs) prints
-// before it, as it happens. A hidden or disabled control takes no action, which the action
-// object says ("done":false with a reason); an unknown control name is an error. Exceptions
+// before it, as it happens. A control that refuses the action takes none, and the action
+// object says so with the control's own reason ("done":false, "reason": "hidden", "disabled",
+// "read-only", "list-only", "fixed row"); an unknown control name is an error. Exceptions
 // from the form's handlers go to the application's default error reporting (an error box),
 // as they would from a modal loop. Pop-up menus (PopupUi.h) and folder dialogs
 // (FolderDialogUi.h) are modal scopes of their own, opened over the form.
@@ -30,26 +32,14 @@
 
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
+#include "qzhost/DialogDescription.h"
+#include "qzhost/DialogText.h"
 #include "qzhost/Interpreter.h"
 #include "qzhost/Output.h"
 
 namespace qzhost {
 
 class Ide;
-
-// Prints the objects of the form commands: through the Output in JSON mode, as lines for a
-// person on the text stream otherwise (objects of other types go to the Output's own text
-// rendering). Borrows both.
-class FormOutput {
- public:
-  FormOutput(Output& out, std::ostream& text) : out_(out), text_(text) {}
-  void Emit(const Json& object);
-  Output& output() { return out_; }
-
- private:
-  Output& out_;
-  std::ostream& text_;
-};
 
 // A modal scope that opens over whatever was open (a pop-up menu, a folder dialog) and
 // remembers the modal form under it, if any, for "dialog". Borrows the form.
@@ -65,20 +55,6 @@ class OverlayScope : public ModalScope {
 
 // The modal form that a scope is, or that it opened over; null for none.
 classlib::TCustomForm* FormUnder(const ModalScope* scope);
-
-// The name the host shows for a form: its component name, or its class when it has none.
-std::string FormName(const classlib::TCustomForm& form);
-
-// {"type":"dialog",...}: the form and every component it owns, in creation order.
-Json DescribeDialog(const classlib::TCustomForm& form);
-
-// The sub-items of a menu item (a pop-up menu's Items()): caption, name, enabled, visible,
-// checked and their own sub-items.
-Json MenuItemsJson(const classlib::TMenuItem& parent);
-
-// Why a user cannot choose a menu item, as a click on the menu bar says it: "hidden" (it or
-// an item above it is hidden), else "disabled", "submenu", "separator"; null when they can.
-const char* MenuItemRefusal(const classlib::TMenuItem& item);
 
 // Adds "dialog" (the form under the scope) to a scope's command table.
 void AddDialogCommand(CommandTable& table, FormOutput& out);

@@ -13,7 +13,8 @@
 //     at once when the previous lookup was in the same or the preceding block (a scan from the
 //     top);
 //   * an item's three texts share one allocation, so an item costs about 90 bytes plus its
-//     texts;
+//     texts; a hint that begins with the parent's hint (a file's path below its folder's) keeps
+//     only the rest, and MenuTree::Hint puts the whole together again;
 //   * IndexOf costs one block plus O(log blocks), FindByName the whole tree, removing an item
 //     its subtree.
 #pragma once
@@ -63,14 +64,15 @@ struct ChildBlock;
 struct MenuNode {
   std::uint32_t generation = 0;
   bool alive = false;
+  bool hintFromParent = false;  // texts.hint() is what follows the parent's whole hint
   OwnerTag owner = kHostOwner;
   int context = 0;
   ide::TIMenuFlags flags = 0;
   ItemTexts texts;
   ide::TIMenuClickEvent onClick;
   MenuNode* parent = nullptr;
-  ChildList* children = nullptr;  // owned; null until the first child arrives
-  ChildBlock* block = nullptr;    // the block of the parent's ChildList holding this node
+  std::unique_ptr<ChildList> children;  // null until the first child arrives
+  ChildBlock* block = nullptr;          // the block of the parent's ChildList holding this node
   int shortCut = 0;
   int groupIndex = 0;
 
@@ -99,7 +101,7 @@ struct ChildBlock {
 // The ordered children of one item.
 class ChildList {
  public:
-  static constexpr std::size_t kBlockSize = 256;
+  static constexpr std::size_t kBlockSize = 512;
 
   int Count() const { return count_; }
   // The child at index, or null when out of range.
@@ -180,6 +182,11 @@ class MenuTree {
   // back into the menu sees a consistent tree. Removing the bar does nothing.
   void Remove(MenuNode* node);
 
+  // The item's whole hint.
+  static std::string Hint(const MenuNode* node);
+  // Sets the item's hint; the hints of its children stay what they were.
+  static void SetHint(MenuNode* node, std::string_view hint);
+
   static int ChildCount(const MenuNode* node);
   static MenuNode* Child(const MenuNode* node, int index);
   // Position within the parent; -1 for the bar.
@@ -227,6 +234,10 @@ class MenuTree {
     });
   }
   MenuNode* Allocate();
+  // The two halves of removing one item: marking it removed (stale handles, counts), then
+  // letting go of what it held (its child list, texts and click handler).
+  void Forget(MenuNode* node);
+  static void Release(MenuNode* node);
 
   static constexpr std::size_t kPoolChunk = 1024;
   std::vector<std::unique_ptr<MenuNode[]>> pool_;

@@ -4,11 +4,14 @@
 // passed through AnsiToUtf8) and handed to Emit. In JSON mode Emit writes it as one line on
 // standard output; in text mode it renders the object as readable lines. Errors go to
 // standard error in text mode and to standard output as {"type":"error"} in JSON mode. Each
-// call flushes, so a program driving the host over a pipe sees every line at once.
+// call flushes, so a program driving the host over a pipe sees every line at once. A result
+// too large to build first (the menu tree) is written by the command itself through
+// EmitStreamed, as the same line or lines.
 //
 // Borrows the two streams; owns nothing else.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,6 +34,9 @@ class Output {
   bool json() const { return json_; }
   // A command's result or an event.
   void Emit(const Json& object);
+  // A result too large to build first: write(stream, json()) writes it, in JSON mode as one
+  // whole line.
+  void EmitStreamed(const std::function<void(std::ostream&, bool json)>& write);
   // A failed command, a bad line or a warning the user must see.
   void Error(std::string_view message);
   // The end of a command: {"type":"done"} in JSON mode, nothing in text mode.

@@ -8,7 +8,8 @@
 // After the header: blank lines, comments (";..."), key lines "[HKEY_CURRENT_USER\A\B]" and
 // "[-HKEY_CURRENT_USER\A]" (deletes the key and everything below it), and value lines
 // "NAME"=DATA or @=DATA (the default value), where DATA is one of
-//   "text"            REG_SZ; \\ and \" are the only escapes
+//   "text"            REG_SZ; \\ and \" are escapes, and \r and \n (as Wine's registry editor
+//                     writes line breaks) are read too
 //   dword:0000002a    REG_DWORD, one to eight hex digits
 //   hex:01,ff         REG_BINARY, bytes as hex pairs between commas
 //   hex(N):...        a value of type N (hex); types 1 and 2 (REG_SZ, REG_EXPAND_SZ) hold text
