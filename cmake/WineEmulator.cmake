@@ -9,6 +9,7 @@ endif()
 find_program(QZ_WINE wine REQUIRED)
 find_program(QZ_WINESERVER wineserver REQUIRED)
 set(QZ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+set(QZ_WINE_BIN_DIR "Z:${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)

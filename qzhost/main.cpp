@@ -9,6 +9,7 @@
 #include "qzhost/Ide.h"
 
 int main(int argc, char** argv) {
+  qzhost::UseExactStandardOutput();
   const std::vector<std::string> args(argv, argv + argc);
   qzhost::Options options;
   try {

@@ -1,7 +1,9 @@
 // The built add-in inside the real host: menus, placement, settings, clicks, Refresh,
 // release and the splash label, as a user of the IDE sees them.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -165,6 +167,7 @@ TEST_F(HostTest, TheListIsCountedUpToTheFirstMissingDirectoryValue) {
             (Strings{"D1", "D2", "D3", "D4", "D6", "D7", "D8", "D9", "D10", "D11", "D12"}));
 }
 
+#ifndef _WIN32  // fifos, dangling links and POSIX permissions
 TEST_F(HostTest, ItemsAreFilteredCaptionedAndSortedLikeTheIDEs) {
   for (const char* name : {"alpha.pas",  "Alpha.dpr",         "beta.pas",         "Gamma.dpk",
                            "myunit.pas", "my_unit.pas",       "unit1.pas",        "unita.pas",
@@ -226,6 +229,7 @@ TEST_F(HostTest, ItemsAreFilteredCaptionedAndSortedLikeTheIDEs) {
   EXPECT_EQ(Item(slashItems, "Alpha.dpr")["hint"], src + "/Alpha.dpr");
   EXPECT_EQ(Item(slashItems, "beta")["hint"], src + "/beta.pas");
 }
+#endif  // _WIN32
 
 TEST_F(HostTest, EmptySubDirectoriesArePrunedAtAnyDepthAndAnEmptyRootIsGreyed) {
   tree.Dir("p/empty");
@@ -288,6 +292,7 @@ TEST_F(HostTest, LongSubmenusWrapIntoColumnsOfTwenty) {
   EXPECT_EQ(Breaks(roots[3]["items"][0]["items"]), std::vector<int>{20});
 }
 
+#ifndef _WIN32  // symbolic links
 TEST_F(HostTest, ALinkBackUpTheTreeIsNotSearchedAgain) {
   tree.File("loop/a.pas");
   tree.File("loop/sub/b.pas");
@@ -308,6 +313,7 @@ TEST_F(HostTest, ALinkBackUpTheTreeIsNotSearchedAgain) {
   EXPECT_EQ(Captions(Item(items, "Sub")["items"]), Strings{"b"});
   EXPECT_EQ(Captions(Item(items, "Other")["items"]), Strings{"e"});
 }
+#endif  // _WIN32
 
 TEST_F(HostTest, ClickingAFileItemOpensItAndOwnEntriesAreWired) {
   tree.File("src/Main.pas");

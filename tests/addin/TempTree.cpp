@@ -1,7 +1,9 @@
 #include "TempTree.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,11 @@ void TempTree::File(const std::string& relative) const {
 void TempTree::Fifo(const std::string& relative) const {
   const fs::path path = Path(relative);
   fs::create_directories(path.parent_path());
+#ifdef _WIN32
+  throw std::runtime_error("no fifos on Windows: " + path.string());
+#else
   if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+#endif
 }
 
 void TempTree::Symlink(const std::string& relative, const std::string& target) const {

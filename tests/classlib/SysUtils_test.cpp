@@ -1,10 +1,12 @@
 #include "classlib/SysUtils.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -156,6 +158,7 @@ TEST_F(SaveToFileTest, WritesEveryLineWithCrLfAsRawBytes) {
   EXPECT_EQ(Read(Path("empty.txt")), "");
 }
 
+#ifndef _WIN32  // POSIX permissions and symbolic links
 TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   std::ofstream(Path("list.txt"), std::ios::binary) << "a much longer old content\r\n";
   fs::permissions(Path("list.txt"),
@@ -175,14 +178,21 @@ TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(Read(Path("list.txt")), "new\r\nthrough the link\r\n");
 }
 
+#endif  // _WIN32
+
 TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
   fs::create_directory(Path("folder"));
   const struct {
     std::string path;
     std::string reason;
   } cases[] = {
+#ifdef _WIN32
+      {Path("missing/list.txt"), "not found"},
+      {Path("folder"), "denied"},
+#else
       {Path("missing/list.txt"), "No such file or directory"},
       {Path("folder"), "Is a directory"},
+#endif
   };
   classlib::TStringList list;
   list.Add("line");
@@ -200,6 +210,7 @@ TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
   EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
+#ifndef _WIN32  // a file size limit (setrlimit) in a child process (fork)
 TEST_F(SaveToFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string target = Path("list.txt");
   std::ofstream(target, std::ios::binary) << "old\r\n";
@@ -227,5 +238,7 @@ TEST_F(SaveToFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Read(target), "old\r\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"list.txt"});
 }
+
+#endif  // _WIN32
 
 }  // namespace
