@@ -70,6 +70,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       options.without.push_back(value());
     } else if (name == "--json") {
       flag(options.json);
+    } else if (name == "--headless") {
+      flag(options.headless);
     } else if (name == "--help") {
       flag(options.help);
     } else if (name == "--version") {
@@ -106,6 +108,7 @@ Options:
   --script FILE       read commands from FILE instead of standard input
   --json              print one JSON object per line, a "done" object after each command
   --desktop DIR       the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
+  --headless          no windows (Windows: the IDE's main window is not opened)
   --help              this text
   --version           the version
 Test aids:

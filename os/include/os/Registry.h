@@ -13,6 +13,8 @@
 // never an error: it is an empty optional or a false result.
 #pragma once
 
+#include "os/Api.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,7 @@
 
 namespace os {
 
-class RegistryError : public std::runtime_error {
+class QZ_OS_API RegistryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -39,7 +41,7 @@ enum class RegType : std::uint32_t {
 };
 
 // The REG_... name of a type ("REG_SZ"), or "REG_NONE" for an unknown one.
-std::string_view RegTypeName(RegType type);
+QZ_OS_API std::string_view RegTypeName(RegType type);
 
 // The data of a REG_DWORD value: a number as 4 little-endian bytes, and the number in such
 // data; nothing when the data is not exactly 4 bytes long.
@@ -64,7 +66,7 @@ struct RegValue {
 // An opened key: its identity within one hive. Stays valid while the key exists.
 using RegKeyId = std::int64_t;
 
-class Hive {
+class QZ_OS_API Hive {
  public:
   // Opens (creating when missing) the hive file at path, and its parent folders.
   static std::unique_ptr<Hive> Open(const std::string& path);
@@ -94,7 +96,7 @@ class Hive {
   // Groups several changes into one atomic step: either all of them reach the hive or none
   // does (an exception, or a process killed before Commit, leaves the hive as it was).
   // Transactions nest; only the outermost commit writes.
-  class Transaction {
+  class QZ_OS_API Transaction {
    public:
     explicit Transaction(Hive& hive);
     Transaction(const Transaction&) = delete;
@@ -117,20 +119,20 @@ class Hive {
 // until then it is the default hive file (DefaultHivePath()); "" returns to the default.
 // Changing the path closes the hive object that CurrentUserHive() gave out before, so no
 // reference to it, key id from it or Transaction on it may still be in use.
-void SetCurrentUserHivePath(const std::string& path);
-std::string CurrentUserHivePath();
+QZ_OS_API void SetCurrentUserHivePath(const std::string& path);
+QZ_OS_API std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
-Hive& CurrentUserHive();
+QZ_OS_API Hive& CurrentUserHive();
 // The file qzhost/registry.db in the user's configuration folder (ConfigDir()).
-std::string DefaultHivePath();
+QZ_OS_API std::string DefaultHivePath();
 
 // How long an operation that changes a hive waits while another process holds the hive's write
 // lock, before it fails with RegistryError ("another program kept the hive locked ..."). Reads
 // never wait. The limit is the whole wait: nothing is tried again after it. Hives opened after
 // the call use the new limit; a negative one counts as zero (fail at once).
 inline constexpr std::chrono::milliseconds kDefaultRegistryWaitLimit{5000};
-void SetRegistryWaitLimit(std::chrono::milliseconds limit);
-std::chrono::milliseconds RegistryWaitLimit();
+QZ_OS_API void SetRegistryWaitLimit(std::chrono::milliseconds limit);
+QZ_OS_API std::chrono::milliseconds RegistryWaitLimit();
 
 namespace testing {
 
@@ -139,7 +141,7 @@ namespace testing {
 // hive of this process) succeed and the one after them fails with RegistryError, once, as a
 // full disk would; then writes succeed again. A negative count (the default) switches it off.
 // Reads, and the commit itself, are never failed.
-void SetRegistryWriteFailure(int afterNWrites);
+QZ_OS_API void SetRegistryWriteFailure(int afterNWrites);
 
 }  // namespace testing
 }  // namespace os
