@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "os/Api.h"
 #include "os/Registry.h"
 
 namespace os {
@@ -40,8 +41,8 @@ inline constexpr const char* kRegistryJournalValue = "Change";
 // outside the hive's root, made when a journal is first written). Hives that share a journal
 // key share its lock and may share keys; tests give their own root and journal key to stay
 // apart from the user's settings. Finishes a journal that it finds. Throws RegistryError.
-std::unique_ptr<Hive> OpenSystemRegistry(const std::string& root = "",
-                                         const std::string& journalKey = kDefaultRegistryJournalKey);
+QZ_OS_API std::unique_ptr<Hive> OpenSystemRegistry(
+    const std::string& root = "", const std::string& journalKey = kDefaultRegistryJournalKey);
 
 namespace testing {
 
@@ -49,7 +50,7 @@ namespace testing {
 // (TerminateProcess, exit status 99) right after its next afterNWrites changes of the registry
 // (each value written or deleted and each key made or deleted, journal included; counting from 1)
 // have been made. A negative count (the default) switches it off.
-void SetRegistryWriteExit(int afterNWrites);
+QZ_OS_API void SetRegistryWriteExit(int afterNWrites);
 
 }  // namespace testing
 }  // namespace os
