@@ -1,4 +1,7 @@
-// The current user's registry hive, stored in one SQLite database file.
+// The current user's registry hive: the interface of every hive, and the hive file, one SQLite
+// database (Hive::Open). The Windows registry itself is a hive too (os/SystemRegistry.h, Windows
+// only), with the registry's own order, letter-case rules and locking; what follows describes
+// the hive file.
 //
 // Keys form a tree addressed by paths with "\" between the names ("Software\Maker\App");
 // key names and value names compare without regard to ASCII letter case, and keep the case
@@ -115,15 +118,19 @@ class QZ_OS_API Hive {
   virtual void Rollback() = 0;
 };
 
-// The hive of the current user that the process works with. The host sets it once at start;
-// until then it is the default hive file (DefaultHivePath()); "" returns to the default.
-// Changing the path closes the hive object that CurrentUserHive() gave out before, so no
-// reference to it, key id from it or Transaction on it may still be in use.
+// The hive of the current user that the process works with: a hive file, or "" for the
+// platform's default hive (the default). The host sets it once at start. The default is the
+// hive file DefaultHivePath() on POSIX and the Windows registry itself on Windows
+// (os/SystemRegistry.h). Changing the path closes the hive object that CurrentUserHive() gave
+// out before, so no reference to it, key id from it or Transaction on it may still be in use.
 QZ_OS_API void SetCurrentUserHivePath(const std::string& path);
+// The file, or for the default hive its name: DefaultHivePath() on POSIX, "HKEY_CURRENT_USER"
+// on Windows.
 QZ_OS_API std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
 QZ_OS_API Hive& CurrentUserHive();
-// The file qzhost/registry.db in the user's configuration folder (ConfigDir()).
+// The file qzhost/registry.db in the user's configuration folder (ConfigDir()): the default hive
+// on POSIX.
 QZ_OS_API std::string DefaultHivePath();
 
 // How long an operation that changes a hive waits while another process holds the hive's write
