@@ -1,13 +1,15 @@
-// qzhost: parse the options, create the IDE, start it (loading the add-ins), run the
-// commands, release.
+// qzhost: parse the options, create the IDE (with its windows, where the platform has a front
+// end), start it (loading the add-ins), run the commands, release.
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "qzhost/Console.h"
+#include "qzhost/FrontEnd.h"
 #include "qzhost/Ide.h"
 
 int main(int argc, char** argv) {
+  qzhost::UseExactStandardOutput();
   const std::vector<std::string> args(argv, argv + argc);
   qzhost::Options options;
   try {
@@ -45,7 +47,10 @@ int main(int argc, char** argv) {
     input = std::make_unique<qzhost::StreamLineSource>(std::cin);
   }
 
-  qzhost::Ide ide(options, *input, std::cout, std::cerr);
+  // The windows, where the platform has them; they read the commands from input.
+  const std::unique_ptr<qzhost::FrontEnd> frontEnd = qzhost::MakeFrontEnd(options, *input);
+  qzhost::Ide ide(options, frontEnd ? frontEnd->Input() : *input, std::cout, std::cerr);
+  if (frontEnd) frontEnd->Attach(ide);
   if (!ide.Start()) return 2;
   return ide.RunInput();
 }

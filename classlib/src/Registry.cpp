@@ -76,7 +76,7 @@ void TRegistry::SetRootKey(HKEY root) {
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   ++g_key_opens;
-  if (rootKey_ != HKEY_CURRENT_USER) return false;
+  if (rootKey_ != kHkeyCurrentUser) return false;
   const auto opened = Translated("Failed to open key " + Quoted(key),
                                  [&] { return os::CurrentUserHive().OpenKey(key, canCreate); });
   if (!opened) return false;
@@ -93,13 +93,13 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 }
 
 bool TRegistry::KeyExists(const std::string& key) {
-  if (rootKey_ != HKEY_CURRENT_USER) return false;
+  if (rootKey_ != kHkeyCurrentUser) return false;
   return Translated("Failed to look up key " + Quoted(key),
                     [&] { return os::CurrentUserHive().OpenKey(key, false).has_value(); });
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-  if (rootKey_ != HKEY_CURRENT_USER) return false;
+  if (rootKey_ != kHkeyCurrentUser) return false;
   return Translated("Failed to delete key " + Quoted(key),
                     [&] { return os::CurrentUserHive().DeleteKey(key); });
 }

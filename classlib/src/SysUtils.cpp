@@ -163,15 +163,14 @@ int FindNext(TSearchRec& rec) {
 
 int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail detail) {
   FindClose(rec);
-  const std::size_t delim = path.rfind(PathDelim);
+  std::size_t start = path.size();  // of the mask, after the last delimiter
+  while (start > 0 && !os::IsPathDelimiter(path[start - 1])) --start;
   std::string folder;
-  std::string mask;
-  if (delim == std::string::npos) {
+  std::string mask = path.substr(start);
+  if (start == 0) {
     folder = ".";
-    mask = path;
   } else {
-    folder = delim == 0 ? std::string(1, PathDelim) : path.substr(0, delim);
-    mask = path.substr(delim + 1);
+    folder = start == 1 ? path.substr(0, 1) : path.substr(0, start - 1);
   }
   int error = 0;
   std::optional<os::DirReader> reader = os::DirReader::Open(
@@ -180,9 +179,11 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail de
   if (!reader) return error != 0 ? error : os::NativeErrorNumber(os::ErrorKind::kNotFound);
   rec.state = std::make_unique<TSearchRec::State>(
       TSearchRec::State{std::move(*reader), std::move(mask), attr});
+  // A search without a first match fails as a missing file does, as on Windows.
   const int result = FindNext(rec);
-  if (result != 0) FindClose(rec);
-  return result;
+  if (result == 0) return 0;
+  FindClose(rec);
+  return os::NativeErrorNumber(os::ErrorKind::kNotFound);
 }
 
 void FindClose(TSearchRec& rec) { rec.state.reset(); }

@@ -46,6 +46,21 @@ DirEntry EntryOf(const WIN32_FIND_DATAA& data, EntryDetail detail) {
   return entry;
 }
 
+// The attributes of the file at path, or INVALID_FILE_ATTRIBUTES. Paths of MAX_PATH characters
+// or more go through the wide API with the "\\?\" prefix, which has no such limit.
+DWORD AttributesOf(const std::string& path) {
+  if (path.size() < MAX_PATH) return GetFileAttributesA(path.c_str());
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (length <= 0) return INVALID_FILE_ATTRIBUTES;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  wide.pop_back();  // the terminating NUL
+  for (wchar_t& c : wide) c = c == L'/' ? L'\\' : c;
+  const bool absolute = wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\';
+  if (absolute) wide.insert(0, L"\\\\?\\");
+  return GetFileAttributesW(wide.c_str());
+}
+
 }  // namespace
 
 struct DirReader::State {
@@ -80,7 +95,8 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error, Ent
     const DWORD code = GetLastError();
     // An empty root folder has no entry at all: that is a folder without entries, not a failure.
     if (code == ERROR_FILE_NOT_FOUND && DirectoryExists(dir)) return DirReader(std::move(state));
-    if (error != nullptr) *error = static_cast<int>(code);
+    // A file in place of the folder: the system says "invalid name" or "not found" for that.
+    if (error != nullptr) *error = static_cast<int>(FileExists(dir) ? ERROR_DIRECTORY : code);
     return std::nullopt;
   }
   state->has_pending = true;
@@ -100,13 +116,13 @@ std::optional<DirEntry> DirReader::Next() {
 
 bool DirectoryExists(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

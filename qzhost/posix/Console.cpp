@@ -37,4 +37,6 @@ std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+void UseExactStandardOutput() {}  // POSIX streams never translate line ends
+
 }  // namespace qzhost

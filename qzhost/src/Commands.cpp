@@ -52,7 +52,16 @@ void Menu(Ide& ide, CommandCall& call) {
 
 void Click(Ide& ide, CommandCall& call) {
   if (call.args().empty()) throw CommandError("usage: click PATH...");
-  MenuNode* node = Resolve(ide.menu(), call.args());
+  ClickMenuItem(ide, Resolve(ide.menu(), call.args()));
+}
+
+}  // namespace
+
+void ClickMenuItem(Ide& ide, MenuNode* node) {
+  // The path of captions from the bar, as the click command names the item.
+  std::vector<std::string> path;
+  for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+    path.insert(path.begin(), std::string(n->texts.caption()));
   // What stops a user: a hidden item on the way, then a disabled one, then a submenu.
   const char* reason = nullptr;
   for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
@@ -63,8 +72,7 @@ void Click(Ide& ide, CommandCall& call) {
   if (reason == nullptr && MenuTree::ChildCount(node) > 0) reason = "submenu";
   if (reason == nullptr && node->IsSeparator()) reason = "separator";
 
-  Json result = {
-      {"type", "click"}, {"path", PathJson(call.args())}, {"clicked", reason == nullptr}};
+  Json result = {{"type", "click"}, {"path", PathJson(path)}, {"clicked", reason == nullptr}};
   if (reason != nullptr) {
     result["reason"] = reason;
     ide.output().Emit(result);
@@ -78,6 +86,8 @@ void Click(Ide& ide, CommandCall& call) {
   if (classlib::Application == nullptr) throw CommandError("the IDE has not started");
   classlib::Application->Guard([&] { handler(sender.get()); });
 }
+
+namespace {
 
 void Help(Ide& ide, CommandCall& call) {
   Json commands = Json::array();
@@ -132,6 +142,15 @@ void RegisterStandardCommands(Ide& ide) {
              [self](CommandCall& call) {
                if (!call.args().empty()) throw CommandError("usage: quit");
                self->interpreter().RequestQuit();
+             }});
+  // The windows' front end replaces this with the real command.
+  table.Add({"screenshot", "screenshot FILE [PATH...]",
+             "saves a picture of the IDE's window as a BMP file, with the menu at PATH open", true,
+             [](CommandCall&) {
+               throw CommandError(
+                   "there are no windows to take a picture of: the host runs "
+                   "headless (this platform has no windows, no display, or "
+                   "--headless)");
              }});
   table.Add({"help", "help", "lists the commands", true,
              [self](CommandCall& call) { Help(*self, call); }});

@@ -115,6 +115,7 @@ bool MenuItemRef::SetCaption(const std::string& caption) {
   MenuNode* item = node();
   if (item == nullptr) return false;
   item->texts.SetCaption(caption);
+  services_->tree_.NotifyChanged(item);
   return true;
 }
 
@@ -139,6 +140,7 @@ bool MenuItemRef::SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags flags) {
   MenuNode* item = node();
   if (item == nullptr) return false;
   item->flags = (item->flags & ~mask) | (flags & mask);
+  services_->tree_.NotifyChanged(item);
   return true;
 }
 

@@ -301,7 +301,9 @@ MenuTree::MenuTree() : ownerCounts_(1, 0) {
 }
 
 // Child lists are owned by their nodes, the nodes by the pool's chunks.
-MenuTree::~MenuTree() = default;
+MenuTree::~MenuTree() {
+  if (observer_ != nullptr) observer_->TreeGone();
+}
 
 MenuNode* MenuTree::Allocate() {
   if (!free_.empty()) {
@@ -372,11 +374,13 @@ MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   if (item.owner >= ownerCounts_.size()) ownerCounts_.resize(item.owner + 1u, 0);
   ++ownerCounts_[item.owner];
   ++liveItems_;
+  if (observer_ != nullptr) observer_->Inserted(*node);
   return node;
 }
 
 void MenuTree::Remove(MenuNode* node) {
   if (node == nullptr || !node->alive || node == bar_) return;
+  if (observer_ != nullptr) observer_->Removing(*node);
   if (node->parent != nullptr && node->parent->children != nullptr)
     node->parent->children->Erase(node);
 

@@ -70,6 +70,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       options.without.push_back(value());
     } else if (name == "--json") {
       flag(options.json);
+    } else if (name == "--headless") {
+      flag(options.headless);
     } else if (name == "--help") {
       flag(options.help);
     } else if (name == "--version") {
@@ -87,6 +89,11 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
 }
 
 std::string UsageText() {
+#ifdef _WIN32
+  const std::string defaultHive = "the registry's own HKEY_CURRENT_USER";
+#else
+  const std::string defaultHive = "$XDG_CONFIG_HOME/qzhost/registry.db";
+#endif
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]
        qzhost [OPTIONS] reg list|get|set|delete|delete-key|export|import ...
 
@@ -94,12 +101,14 @@ The IDE stand-in: starts like the IDE (splash form, main menu), loads add-ins th
 entry point INITEXPERT0017 and runs commands from standard input or a script.
 
 Options:
-  --registry FILE     the current user's registry hive (default $XDG_CONFIG_HOME/qzhost/registry.db)
+  --registry FILE     the current user's registry hive (default )" +
+         defaultHive + R"()
   --registry-wait MS  how long a change waits for another program's lock on the hive (default 5000)
   --expert PATH       an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
   --script FILE       read commands from FILE instead of standard input
   --json              print one JSON object per line, a "done" object after each command
   --desktop DIR       the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
+  --headless          no windows (Windows: the IDE's main window is not opened)
   --help              this text
   --version           the version
 Test aids:

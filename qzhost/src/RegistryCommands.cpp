@@ -83,7 +83,8 @@ std::string EncodeDword(const std::string& text) {
     std::uint32_t hex = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data() + 2, end, hex, 16);
-    ok = ec == std::errc() && p == end;
+    // At most eight digits, as documented: leading zeros do not make a longer number valid.
+    ok = ec == std::errc() && p == end && text.size() <= 2 + 8;
     number = hex;
   } else if (!text.empty()) {
     const char* end = text.data() + text.size();

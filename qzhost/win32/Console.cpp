@@ -1,4 +1,5 @@
 // The console on Windows: plain lines from standard input, with the prompt written before each.
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -35,5 +36,12 @@ std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
 }
 
 bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+void UseExactStandardOutput() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
 
 }  // namespace qzhost

@@ -1,5 +1,6 @@
 # Runs the INFO_LABEL generator and fails when its output differs from the committed bitmap.
-execute_process(COMMAND "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE result)
+# EMULATOR runs a cross-built generator (Wine); empty for a native build.
+execute_process(COMMAND ${EMULATOR} "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${result}")
 endif()

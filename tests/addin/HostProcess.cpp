@@ -2,12 +2,7 @@
 
 #ifdef QZ_HOST_PATH
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,59 +16,6 @@ namespace hosttest {
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(60);
-
-// Starts qzhost with args; its standard input and output are pipes, standard error goes to
-// errorFile.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errorFile, int& toChild,
-            int& fromChild) {
-  int input[2];
-  int output[2];
-  // Close-on-exec, so that a host started later does not inherit this one's pipe ends (and
-  // keep its input open); dup2 clears the flag on the copies that become the child's own.
-  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(input[0], STDIN_FILENO);
-    dup2(output[1], STDOUT_FILENO);
-    const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0) dup2(err, STDERR_FILENO);
-    close(input[0]);
-    close(input[1]);
-    close(output[0]);
-    close(output[1]);
-    std::vector<char*> argv;
-    static std::string program = QZ_HOST_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  toChild = input[1];
-  fromChild = output[0];
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "qzhost did not end in time";
-      return -1;
-    }
-    usleep(2000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 }  // namespace
 
@@ -101,21 +43,23 @@ Json HostRun::One(const std::string& type) const {
   return found.size() == 1 ? found.front() : Json();
 }
 
-HostSession::HostSession(const std::string& hive, const std::vector<std::string>& args)
-    : errorFile_(hive + ".session-errors") {
+namespace {
+
+std::vector<std::string> SessionArgs(const std::string& hive,
+                                     const std::vector<std::string>& args) {
   std::vector<std::string> all = {"--registry", hive, "--json"};
   all.insert(all.end(), args.begin(), args.end());
-  pid_ = Spawn(all, errorFile_, toHost_, fromHost_);
+  return all;
 }
 
-HostSession::~HostSession() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (toHost_ >= 0) close(toHost_);
-  if (fromHost_ >= 0) close(fromHost_);
-}
+}  // namespace
+
+HostSession::HostSession(const std::string& hive, const std::vector<std::string>& args)
+    : errorFile_(hive + ".session-errors"),
+      host_(std::make_unique<testsupport::ChildProcess>(QZ_HOST_PATH, SessionArgs(hive, args),
+                                                        errorFile_)) {}
+
+HostSession::~HostSession() = default;
 
 std::vector<Json> HostSession::ReadUntilDone(bool untilEnd) {
   std::vector<Json> lines;
@@ -141,21 +85,15 @@ std::vector<Json> HostSession::ReadUntilDone(bool untilEnd) {
       ADD_FAILURE() << "qzhost gave no answer in time";
       return lines;
     }
-    pollfd fd{fromHost_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = read(fromHost_, chunk, sizeof chunk);
-    if (n <= 0) {
+    if (host_->Read(buffer_, left) == testsupport::ChildProcess::ReadResult::kEnd) {
       if (!untilEnd) ADD_FAILURE() << "qzhost ended before the command was done";
       return lines;
     }
-    buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
 
 std::vector<Json> HostSession::Send(const std::string& command) {
-  const std::string line = command + "\n";
-  if (write(toHost_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+  if (!host_->Write(command + "\n")) {
     ADD_FAILURE() << "cannot write to qzhost";
     return {};
   }
@@ -181,11 +119,14 @@ std::vector<Json> HostSession::Run(const std::string& command) {
 
 HostRun HostSession::Finish() {
   HostRun run;
-  close(toHost_);
-  toHost_ = -1;
+  host_->CloseInput();
   run.lines = ReadUntilDone(true);
-  run.exitStatus = WaitFor(pid_);
-  pid_ = -1;
+  if (const std::optional<int> status = host_->Wait(kTimeout)) {
+    run.exitStatus = *status;
+  } else {
+    host_->Kill();
+    ADD_FAILURE() << "qzhost did not end in time";
+  }
   run.errors = testsupport::ReadFile(errorFile_);
   return run;
 }

@@ -5,12 +5,12 @@
 // written for one test are seen by no other.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempTree.h"
 
 namespace hosttest {
@@ -52,11 +52,9 @@ class HostSession {
 
  private:
   std::vector<Json> ReadUntilDone(bool untilEnd);
-  pid_t pid_ = -1;
-  int toHost_ = -1;
-  int fromHost_ = -1;
-  std::string buffer_;
   std::string errorFile_;
+  std::unique_ptr<testsupport::ChildProcess> host_;
+  std::string buffer_;
 };
 
 class HostFixture {

@@ -45,7 +45,7 @@ class ForwardScanMenu {
 
  private:
   void Scan(std::string dir, ide::TIMenuItemIntf& parent) {
-    if (dir.back() != '/') dir += '/';
+    if (dir.back() != classlib::PathDelim) dir += classlib::PathDelim;
     classlib::TSearchRec rec;
     if (classlib::FindFirst(dir + "*.*", 17, rec) == 0) {
       do {

@@ -1,8 +1,7 @@
 // Reading and writing the settings key, in-process, on this run's own registry hive.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <functional>
@@ -12,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "Env.h"
 #include "InProcessFixture.h"
 #include "QZConsts.h"
 #include "classlib/Registry.h"
+#include "os/DynamicLibrary.h"
 #include "os/Registry.h"
 #include "settings/SettingsKey.h"
 
@@ -232,30 +234,25 @@ namespace {
 
 TEST_F(SettingsKeyTest, AKilledWriterLeavesOneWholeList) {
   std::mt19937 random(42);
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
   for (int round = 0; round < 5; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    {
       // A fresh process of this program, with its own registry connection, saves the two
       // lists in turn until it is killed (see RunKilledWriter).
-      close(ready[0]);
-      dup2(ready[1], STDOUT_FILENO);
-      setenv("QZ_ADDIN_TEST_WRITER", "1", 1);
-      execl("/proc/self/exe", "addin_tests", static_cast<char*>(nullptr));
-      _exit(127);
+      testsupport::SetEnv("QZ_ADDIN_TEST_WRITER", "1");
+      testsupport::ChildProcess writer(self, {});
+      testsupport::SetEnv("QZ_ADDIN_TEST_WRITER", std::nullopt);
+      std::string started;
+      ASSERT_EQ(writer.Read(started, std::chrono::seconds(60)),
+                testsupport::ChildProcess::ReadResult::kData)
+          << "the writer did not start";
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+      writer.Kill();
+      const std::optional<int> status = writer.Wait(std::chrono::seconds(60));
+      ASSERT_TRUE(status.has_value());
+      ASSERT_NE(*status, 0) << "the writer ended by itself";
     }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the writer did not start";
-    close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
-
     const qz::StoredSettings settings = qz::ReadSettings();
     ASSERT_TRUE(settings.ParentMenu.has_value());
     ASSERT_TRUE(*settings.ParentMenu == "A" || *settings.ParentMenu == "B");
@@ -269,8 +266,7 @@ TEST_F(SettingsKeyTest, AKilledWriterLeavesOneWholeList) {
 // on standard output, then saves B and A in turn for ever.
 int RunKilledWriter() {
   qz::WriteSettings(KilledWriterList('A'), "A");
-  const char byte = 1;
-  if (write(STDOUT_FILENO, &byte, 1) != 1) return 3;
+  if (std::fputc(1, stdout) == EOF || std::fflush(stdout) != 0) return 3;
   for (int i = 0;; ++i) {
     const char which = i % 2 == 0 ? 'B' : 'A';
     qz::WriteSettings(KilledWriterList(which), std::string(1, which));

@@ -6,17 +6,24 @@
 #include <filesystem>
 #include <string>
 
+#include "Env.h"
+#include "TempDir.h"
+#include "os/Registry.h"
+
 // Settings_test.cpp: a process that saves settings until it is killed.
 int RunKilledWriter();
 
 int main(int argc, char** argv) {
-  if (getenv("QZ_ADDIN_TEST_WRITER") != nullptr) return RunKilledWriter();
+  if (getenv("QZ_ADDIN_TEST_WRITER") != nullptr) {
+    if (const char* hive = getenv("QZ_ADDIN_TEST_HIVE")) os::SetCurrentUserHivePath(hive);
+    return RunKilledWriter();
+  }
   ::testing::InitGoogleTest(&argc, argv);
-  std::string pattern = (std::filesystem::temp_directory_path() / "qz-addin-tests-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 2;
-  setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-  const int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(pattern, ignored);
-  return result;
+  const testsupport::TempDir config("qz-addin-tests");
+  // The user's configuration folder on POSIX; on Windows the hive is named outright.
+  const std::string hive = config.Path("registry.db");
+  testsupport::SetEnv("XDG_CONFIG_HOME", config.Root());
+  testsupport::SetEnv("QZ_ADDIN_TEST_HIVE", hive);  // for the child processes of the tests
+  os::SetCurrentUserHivePath(hive);
+  return RUN_ALL_TESTS();
 }

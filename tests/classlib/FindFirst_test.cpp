@@ -1,9 +1,12 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +14,7 @@
 
 #include "TempDir.h"
 #include "classlib/SysUtils.h"
+#include "os/Error.h"
 
 namespace {
 
@@ -18,7 +22,10 @@ namespace fs = std::filesystem;
 using namespace classlib;
 using Names = std::set<std::string>;
 
-// A folder with one entry of every kind that the search treats differently.
+// A folder with one entry of every kind that the search treats differently. Each platform
+// makes them its own way, with the same names: on POSIX the hidden entries begin with ".",
+// "linkdir" links to a folder, and the system files are a fifo and a dangling link; on Windows
+// the hidden, system and read-only entries have those attributes, and "linkdir" is a folder.
 class FindFirstTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,14 +33,33 @@ class FindFirstTest : public ::testing::Test {
     Write("noext");
     Write("Readme.TXT");
     Write("readonly.pas");
-    fs::permissions(Path("readonly.pas"), fs::perms::owner_read | fs::perms::group_read);
     Write(".hidden.pas");
     fs::create_directory(Path("sub"));
     fs::create_directory(Path(".hiddendir"));
     fs::create_directory(Path("old.pas"));
+#ifdef _WIN32
+    fs::create_directory(Path("linkdir"));
+    Write("pipe.pas");
+    Write("dangling.pas");
+    const struct {
+      const char* name;
+      DWORD attributes;
+    } marked[] = {
+        {"readonly.pas", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        {".hidden.pas", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        {".hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY},
+        {"pipe.pas", FILE_ATTRIBUTE_SYSTEM},
+        {"dangling.pas", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const auto& m : marked) {
+      ASSERT_TRUE(SetFileAttributesA(Path(m.name).c_str(), m.attributes)) << m.name;
+    }
+#else
+    fs::permissions(Path("readonly.pas"), fs::perms::owner_read | fs::perms::group_read);
     fs::create_directory_symlink(Path("sub"), Path("linkdir"));
     ASSERT_EQ(mkfifo(Path("pipe.pas").c_str(), 0644), 0);
     fs::create_symlink(Path("gone"), Path("dangling.pas"));
+#endif
   }
   std::string Path(const std::string& name) const { return dir_.Path(name); }
   void Write(const std::string& name, const std::string& content = "x") const {
@@ -133,31 +159,39 @@ TEST_F(FindFirstTest, FillsTheRecordOfEachMatch) {
 TEST_F(FindFirstTest, FolderThatCannotBeSearched) {
   const struct {
     std::string path;
-    int code;
+    os::ErrorKind kind;
   } cases[] = {
-      {Path("missing/*.*"), ENOENT},
-      {Path("noext/*.*"), ENOTDIR},
-      {Path("*.none"), ENOENT},  // a folder without a match
+      {Path("missing/*.*"), os::ErrorKind::kNotFound},
+      {Path("noext/*.*"), os::ErrorKind::kNotADirectory},
+      {Path("*.none"), os::ErrorKind::kNotFound},  // a folder without a match
   };
   for (const auto& c : cases) {
     TSearchRec rec;
-    EXPECT_EQ(FindFirst(c.path, faAnyFile, rec), c.code) << c.path;
+    const int code = FindFirst(c.path, faAnyFile, rec);
+    EXPECT_EQ(os::ErrorFromNative(code).kind, c.kind) << c.path << ": " << code;
     EXPECT_NE(FindNext(rec), 0) << c.path;
   }
 }
 
+// The process's open descriptors (handles on Windows), or -1 when they cannot be counted.
 int OpenDescriptors() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  return GetProcessHandleCount(GetCurrentProcess(), &handles) ? static_cast<int>(handles) : -1;
+#else
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return -1;
   while (readdir(dir) != nullptr) ++count;
   closedir(dir);
   return count;
+#endif
 }
 
 TEST_F(FindFirstTest, AnUnfinishedSearchIsClosedByItsRecord) {
   const int before = OpenDescriptors();
-  if (before < 0) GTEST_SKIP() << "no /proc/self/fd to count descriptors";
+  // Wine counts no handles (GetProcessHandleCount gives 0); Windows and Linux do.
+  if (before <= 0) GTEST_SKIP() << "the system counts no descriptors of this process";
   {
     TSearchRec rec;
     ASSERT_EQ(FindFirst(Path("*.*"), faAnyFile, rec), 0);

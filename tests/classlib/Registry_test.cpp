@@ -86,12 +86,12 @@ TEST_F(RegistryTest, OpeningWithoutCreateNeverMakesTheKey) {
 TEST_F(RegistryTest, OnlyTheCurrentUserRootHasAStore) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey(kSettings, true));
-  registry.SetRootKey(classlib::HKEY_LOCAL_MACHINE);
+  registry.SetRootKey(classlib::kHkeyLocalMachine);
   EXPECT_EQ(registry.CurrentPath(), "");  // changing the root closes the key
   EXPECT_FALSE(registry.OpenKey(kSettings, true));
   EXPECT_FALSE(registry.KeyExists(kSettings));
   EXPECT_FALSE(registry.DeleteKey(kSettings));
-  registry.SetRootKey(classlib::HKEY_CURRENT_USER);
+  registry.SetRootKey(classlib::kHkeyCurrentUser);
   EXPECT_TRUE(registry.KeyExists(kSettings));
 }
 

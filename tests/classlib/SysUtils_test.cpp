@@ -1,10 +1,14 @@
 #include "classlib/SysUtils.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -156,6 +160,7 @@ TEST_F(SaveToFileTest, WritesEveryLineWithCrLfAsRawBytes) {
   EXPECT_EQ(Read(Path("empty.txt")), "");
 }
 
+#ifndef _WIN32  // POSIX permissions and symbolic links
 TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   std::ofstream(Path("list.txt"), std::ios::binary) << "a much longer old content\r\n";
   fs::permissions(Path("list.txt"),
@@ -175,14 +180,61 @@ TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(Read(Path("list.txt")), "new\r\nthrough the link\r\n");
 }
 
+#else   // the Windows cases: the file's own attributes, a file that another program holds open
+TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsAttributes) {
+  const std::string hidden = Path("hidden.txt");
+  std::ofstream(hidden, std::ios::binary) << "a much longer old content\r\n";
+  ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  classlib::TStringList list;
+  list.Add("new");
+  list.SaveToFile(hidden);
+  EXPECT_EQ(Read(hidden), "new\r\n");
+  EXPECT_NE(GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  // A read-only file is refused, as the system's own tools refuse it, and stays as it was.
+  const std::string readOnly = Path("readonly.txt");
+  std::ofstream(readOnly, std::ios::binary) << "old\r\n";
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(list.SaveToFile(readOnly), classlib::EFileError);
+  EXPECT_EQ(Read(readOnly), "old\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"hidden.txt", "readonly.txt"}));
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SaveToFileTest, AFailedReplaceLeavesTheOldFileWhole) {
+  const std::string target = Path("list.txt");
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  // Another program reads the file and lets nobody delete or rename it meanwhile.
+  const HANDLE reader = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  classlib::TStringList list;
+  for (int i = 0; i < 10; ++i) list.Add("a new line");
+  try {
+    list.SaveToFile(target);
+    ADD_FAILURE() << "replaced a file that another program holds open";
+  } catch (const classlib::EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + target + "\": "), std::string::npos) << e.what();
+  }
+  CloseHandle(reader);
+  EXPECT_EQ(Read(target), "old\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"list.txt"});  // no temporary file left
+}
+#endif  // _WIN32
+
 TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
   fs::create_directory(Path("folder"));
   const struct {
     std::string path;
     std::string reason;
   } cases[] = {
+#ifdef _WIN32
+      {Path("missing/list.txt"), "not found"},
+      {Path("folder"), "denied"},
+#else
       {Path("missing/list.txt"), "No such file or directory"},
       {Path("folder"), "Is a directory"},
+#endif
   };
   classlib::TStringList list;
   list.Add("line");
@@ -200,6 +252,7 @@ TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {
   EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
+#ifndef _WIN32  // a file size limit (setrlimit) in a child process (fork)
 TEST_F(SaveToFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string target = Path("list.txt");
   std::ofstream(target, std::ios::binary) << "old\r\n";
@@ -227,5 +280,7 @@ TEST_F(SaveToFileTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(Read(target), "old\r\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"list.txt"});
 }
+
+#endif  // _WIN32
 
 }  // namespace

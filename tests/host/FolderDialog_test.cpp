@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "QuoteWord.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "os/ShellFolder.h"
@@ -92,16 +93,16 @@ TEST_F(FolderDialogTest, ShowsTheDialogAndItsEventsAndTakesTheUsersChoice) {
   Show(
       "click BrowseBtn\n"
       "browse select " +
-      Path("b") +
+      testsupport::Quote(Path("b")) +
       "\n"
       "browse select " +
-      Path("missing") +
+      testsupport::Quote(Path("missing")) +
       "\n"
       "browse ok\n"
       "dialog\n"
       "browse\n"
       "browse select " +
-      Path("b") +
+      testsupport::Quote(Path("b")) +
       "\n"
       "browse ok\n"
       "close\n");
@@ -157,7 +158,8 @@ TEST_F(FolderDialogTest, CancelCloseAndTheEndOfInputCancel) {
 }
 
 TEST_F(FolderDialogTest, AnExceptionFromTheCallbackEndsTheDialogAndReachesTheErrorBox) {
-  Show("click BrowseBtn\nbrowse select " + Path("boom") + "\nanswer ok\nclose\n");
+  Show("click BrowseBtn\nbrowse select " + testsupport::Quote(Path("boom")) +
+       "\nanswer ok\nclose\n");
   EXPECT_EQ(status, 0) << run->out();
   EXPECT_EQ(OfType(run->lines(), "folder-dialog-close").at(0)["result"], "cancel");
   EXPECT_EQ(OfType(run->lines(), "message-box").at(0)["text"], "boom");

@@ -14,6 +14,7 @@
 
 #include "TempDir.h"
 #include "qzhost/Ide.h"
+#include "Env.h"
 
 namespace qzhost::testing {
 
@@ -54,7 +55,7 @@ inline std::vector<Json> OfType(const std::vector<Json>& lines, const std::strin
 
 // The test add-in's behaviours for the next load (see testaddin/TestAddin.cpp).
 inline void SetAddInBehaviour(const std::string& words) {
-  setenv("QZ_TEST_ADDIN", words.c_str(), 1);
+  testsupport::SetEnv("QZ_TEST_ADDIN", words);
 }
 
 // An IDE started in-process in JSON mode on a script given as text.

@@ -22,7 +22,7 @@ class IdeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetAddInBehaviour("");
-    unsetenv("QZ_TEST_ADDIN_FILE");
+    testsupport::SetEnv("QZ_TEST_ADDIN_FILE", std::nullopt);
   }
   TempDir dir;
 };
@@ -239,7 +239,7 @@ TEST_F(IdeTest, InputEndingWhileModalClosesItAndFailsTheSession) {
 
 TEST_F(IdeTest, ClickRunsTheHandlerWithTheItemOnlyWhenAUserCould) {
   const std::string source = dir.File("unit1.pas", "unit unit1;");
-  setenv("QZ_TEST_ADDIN_FILE", source.c_str(), 1);
+  testsupport::SetEnv("QZ_TEST_ADDIN_FILE", source);
   IdeRun run(dir, "");
   ASSERT_TRUE(run.Start());
   ide::Ref<ide::TIMainMenuIntf> mainMenu = run.ide().toolServices().GetMainMenu();

@@ -21,6 +21,7 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
                                          "--without=MainMenu",
                                          "--no-splash-form",
                                          "--no-tool-services",
+                                         "--headless",
                                          "--desktop",
                                          "/d",
                                          "--script",
@@ -33,7 +34,7 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
   EXPECT_EQ(o.experts, (std::vector<std::string>{"a.so", "b.so"}));
   EXPECT_EQ(o.ideSwitches, (std::vector<std::string>{"-QZNOSPLASH", "/np"}));
   EXPECT_EQ(o.without, (std::vector<std::string>{"FileMenu", "MainMenu"}));
-  EXPECT_TRUE(o.json && o.noSplashForm && o.noToolServices);
+  EXPECT_TRUE(o.json && o.noSplashForm && o.noToolServices && o.headless);
   EXPECT_EQ(o.desktopDir, "/d");
   EXPECT_EQ(o.scriptPath, "s.qzs");
   EXPECT_FALSE(o.oneShot);

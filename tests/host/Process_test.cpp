@@ -1,6 +1,5 @@
 // The built qzhost as a program: the one-shot reg command, exit statuses, options.
-#include <sys/wait.h>
-
+#include "ChildProcess.h"
 #include "HostTestSupport.h"
 #include "QuoteWord.h"
 #include "ReadFile.h"
@@ -23,18 +22,9 @@ struct Result {
 // Runs qzhost with args and the given standard input; no add-in unless args name one.
 Result Qzhost(const TempDir& dir, const std::vector<std::string>& args,
               const std::string& input = "") {
-  const std::string in = dir.File("stdin.txt", input);
-  const std::string out = (dir.path() / "stdout.txt").string();
-  const std::string err = (dir.path() / "stderr.txt").string();
-  std::string command = Quote(QZ_QZHOST_PATH);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " <" + Quote(in) + " >" + Quote(out) + " 2>" + Quote(err);
-  const int raw = std::system(command.c_str());
-  Result result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  return result;
+  const testsupport::ProcessResult run =
+      testsupport::RunProcess(QZ_QZHOST_PATH, args, input, (dir.path() / "stderr.txt").string());
+  return Result{run.status, run.out, run.err};
 }
 
 class ProcessTest : public ::testing::Test {

@@ -20,12 +20,12 @@ class FrozenSdkTest : public ::testing::Test {
   void SetUp() override {
     unit = dir.File("frozen.pas", "unit frozen;");
     project = dir.File("frozen.dpr", "program frozen;");
-    setenv("QZ_FROZEN_UNIT", unit.c_str(), 1);
-    setenv("QZ_FROZEN_PROJECT", project.c_str(), 1);
+    testsupport::SetEnv("QZ_FROZEN_UNIT", unit);
+    testsupport::SetEnv("QZ_FROZEN_PROJECT", project);
   }
   void TearDown() override {
-    unsetenv("QZ_FROZEN_UNIT");
-    unsetenv("QZ_FROZEN_PROJECT");
+    testsupport::SetEnv("QZ_FROZEN_UNIT", std::nullopt);
+    testsupport::SetEnv("QZ_FROZEN_PROJECT", std::nullopt);
   }
   // The item the frozen add-in inserted into the Tools menu.
   static Json Action(IdeRun& run) {

@@ -1,10 +1,10 @@
 #include "os/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -35,7 +35,7 @@ TEST(DynamicLibrary, LoadsALibraryAndFindsOnlyItsExports) {
 
 TEST(DynamicLibrary, FailuresGiveTheSystemsReason) {
   const fs::path not_a_library =
-      fs::temp_directory_path() / ("qz-notlib-" + std::to_string(getpid()));
+      fs::temp_directory_path() / ("qz-notlib-" + std::to_string(std::random_device()()));
   std::ofstream(not_a_library) << "plain text, not a shared library";
   const std::string missing = "/nonexistent/qz/libmissing.so";
 
@@ -69,7 +69,7 @@ TEST(ModuleHandle, NamesTheModuleThatHoldsAnAddress) {
   EXPECT_EQ(os::ModuleHandleOf(&own_data), own);
 
   EXPECT_EQ(fs::canonical(os::ModuleFileName(loaded)), fs::canonical(QZ_OS_TESTLIB));
-  EXPECT_EQ(fs::canonical(os::ModuleFileName(own)), fs::canonical("/proc/self/exe"));
+  EXPECT_EQ(fs::path(os::ModuleFileName(own)).stem(), "os_tests");  // the running program
 
   int on_the_stack = 0;
   EXPECT_EQ(os::ModuleHandleOf(&on_the_stack), 0u);

@@ -3,10 +3,12 @@
 #include "os/Registry.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -436,6 +438,8 @@ TEST_F(HiveTest, AfterSqliteDropsTheTransactionNothingMoreIsWrittenInIt) {
   EXPECT_EQ(Names(hive_->Values(key)), (std::vector<std::string>{"before", "after"}));
 }
 
+#ifndef _WIN32  // several processes: fork on POSIX only
+
 // Runs body in a child process that exits 0 when it returns and 1 when it throws.
 template <class Body>
 pid_t Spawn(Body body) {
@@ -502,6 +506,8 @@ TEST_F(HiveTest, SeveralProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kChildren * kWrites + 1));
 }
 
+#endif  // _WIN32
+
 // Another connection holds the write lock throughout (as a second program in a save would).
 // With a wait limit of zero, anything that waited for the lock would fail at once: reads, and
 // opening keys that exist, with or without create, must not need it, in this hive and in one
@@ -522,8 +528,7 @@ TEST_F(HiveTest, ReadsNeverWaitForAnotherWriterAndChangesFailAfterTheWaitLimit) 
     EXPECT_EQ(hive.OpenKey("Software\\Held", false), key);
     EXPECT_EQ(hive.OpenKey("Software\\Missing", false), std::nullopt);
     EXPECT_EQ(hive.GetValue(key, "v"), (RegValue{"v", RegType::Sz, "before"}));
-    EXPECT_EQ(hive.SubKeyNames(*hive.OpenKey("Software", false)),
-              std::vector<std::string>{"Held"});
+    EXPECT_EQ(hive.SubKeyNames(*hive.OpenKey("Software", false)), std::vector<std::string>{"Held"});
     EXPECT_EQ(Names(hive.Values(key)), std::vector<std::string>{"v"});
   };
   expectReads(*hive_);
@@ -552,6 +557,8 @@ TEST_F(HiveTest, ReadsNeverWaitForAnotherWriterAndChangesFailAfterTheWaitLimit) 
   Reopen();
   EXPECT_EQ(hive_->Values(key), (std::vector<RegValue>{{"v", RegType::Sz, "mine"}}));
 }
+
+#ifndef _WIN32  // killed at any moment: fork and SIGKILL on POSIX only
 
 // The data that the killed writer gives value i: long enough to span several pages.
 std::string Pattern(int i) {
@@ -616,5 +623,7 @@ TEST_F(HiveTest, AWriterKilledAtAnyMomentLeavesEveryValueWholeOrAbsent) {
     EXPECT_EQ(written, next) << "a value before the last one went missing";
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -20,9 +20,11 @@
 namespace classlib {
 
 using HKEY = std::uintptr_t;
-inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
-inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+// The root keys, with the values of the Windows registry's HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE (names that windows.h defines as macros).
+inline constexpr HKEY kHkeyClassesRoot = 0x80000000u;
+inline constexpr HKEY kHkeyCurrentUser = 0x80000001u;
+inline constexpr HKEY kHkeyLocalMachine = 0x80000002u;
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
@@ -46,7 +48,7 @@ class CLASSLIB_API TRegistry : public TObject {
   ~TRegistry() override;
 
   HKEY RootKey() const { return rootKey_; }
-  // Only HKEY_CURRENT_USER has a store on this platform; the others open no key.
+  // Only kHkeyCurrentUser has a store on this platform; the others open no key.
   void SetRootKey(HKEY root);
   // The path of the opened key, or "" when none is open.
   const std::string& CurrentPath() const { return currentPath_; }
@@ -91,7 +93,7 @@ class CLASSLIB_API TRegistry : public TObject {
 
  private:
   struct Update;
-  HKEY rootKey_ = HKEY_CURRENT_USER;
+  HKEY rootKey_ = kHkeyCurrentUser;
   std::optional<std::int64_t> key_;
   std::string currentPath_;
   bool readOnly_ = false;

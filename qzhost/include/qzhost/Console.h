@@ -13,5 +13,8 @@ namespace qzhost {
 std::unique_ptr<LineSource> MakeConsole(bool showPrompt);
 // True when standard input is a terminal (a console window on Windows).
 bool StandardInputIsTerminal();
+// Makes standard output and error write lines exactly as printed ("\n"), as on POSIX: the
+// output is the same text (the JSON lines, the reg command's results) on every platform.
+void UseExactStandardOutput();
 
 }  // namespace qzhost

@@ -114,6 +114,11 @@ std::string DefaultExpertPath();
 // The version of the host ("1.2.0").
 const char* HostVersion();
 
+// Clicks node as a user would, as the click command does: a hidden, disabled, submenu or
+// separator item is not clicked (the click event says why); otherwise its click handler runs
+// under the application's error reporting. node must be a live item below the bar.
+void ClickMenuItem(Ide& ide, MenuNode* node);
+
 // Registers the ordinary commands (menu, click, splash, editor, reg, release, quit, help).
 void RegisterStandardCommands(Ide& ide);
 

@@ -190,6 +190,21 @@ class ChildList {
   mutable int hintStart_ = 0;
 };
 
+// Told about every change of a tree's items, on the thread that makes it; a front end uses it
+// to keep a native menu in step. Node references are valid only during the call.
+class MenuObserver {
+ public:
+  virtual ~MenuObserver() = default;
+  // node is in place: IndexOf(node) is its position among its parent's children.
+  virtual void Inserted(const MenuNode& node) = 0;
+  // node and everything below it are about to go; they are all still in place.
+  virtual void Removing(const MenuNode& node) = 0;
+  // node's caption or flags changed.
+  virtual void Changed(const MenuNode& node) = 0;
+  // The tree is being destroyed (without removals): forget it.
+  virtual void TreeGone() {}
+};
+
 // What InsertItem asks for.
 struct NewItem {
   std::string_view caption;
@@ -238,6 +253,14 @@ class MenuTree {
   // The first child of parent whose caption is exactly caption, or null.
   static MenuNode* FindChildByCaption(const MenuNode* parent, std::string_view caption);
 
+  // The one observer of the tree (borrowed; null for none). It must outlive the tree or be
+  // taken off first.
+  void SetObserver(MenuObserver* observer) { observer_ = observer; }
+  // Tells the observer that node's caption or flags changed.
+  void NotifyChanged(const MenuNode* node) const {
+    if (observer_ != nullptr && node != nullptr && node != bar_) observer_->Changed(*node);
+  }
+
   // Visits every live item below the bar, depth-first.
   template <class F>
   void ForEachItem(F&& f) const {
@@ -279,6 +302,7 @@ class MenuTree {
   std::vector<std::size_t> ownerCounts_;
   std::size_t liveItems_ = 0;
   MenuNode* bar_ = nullptr;
+  MenuObserver* observer_ = nullptr;
 };
 
 }  // namespace qzhost

@@ -1,11 +1,12 @@
 // Options: the host's command line.
 //
-//   --registry FILE   the current user's registry hive (default os::DefaultHivePath())
+//   --registry FILE   the current user's registry hive (default: the platform's own, os::CurrentUserHive)
 //   --registry-wait MS  how long a change waits for another program's lock on the hive
 //   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
 //   --script FILE     read commands from FILE instead of standard input
 //   --json            print one JSON object per line
 //   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
+//   --headless        no windows, where the platform has them (the same as without a display)
 //   --help, --version
 // Test aids:
 //   --without NAME    remove the standard menu item NAME before loading add-ins; repeatable;
@@ -42,6 +43,7 @@ struct Options {
   std::string scriptPath;  // "" for standard input
   bool json = false;
   std::string desktopDir;  // "" for the default
+  bool headless = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> without;

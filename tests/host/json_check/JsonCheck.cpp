@@ -3,8 +3,7 @@
 // session ended with a release.
 //
 // usage: host_json_check QZHOST SCRIPT ADDIN WORKDIR
-#include <sys/wait.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,9 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "Env.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -21,23 +23,29 @@ int main(int argc, char** argv) {
   const std::string workdir = argv[4];
   std::filesystem::remove_all(workdir);
   std::filesystem::create_directories(workdir);
-  setenv("QZ_TEST_ADDIN", "splash", 1);
-  setenv("QZ_TEST_ADDIN_FILE", argv[2], 1);
-  const std::string command = std::string("'") + argv[1] + "' --json --registry '" + workdir +
-                              "/hive.db' --expert '" + argv[3] + "' --script '" + argv[2] +
-                              "' -ideswitch";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    std::cerr << "cannot run " << command << '\n';
+  testsupport::SetEnv("QZ_TEST_ADDIN", "splash");
+  testsupport::SetEnv("QZ_TEST_ADDIN_FILE", argv[2]);
+  const std::string hive = (std::filesystem::path(workdir) / "hive.db").string();
+  std::string output;
+  int exitCode = -1;
+  try {
+    testsupport::ChildProcess host(argv[1], {"--json", "--registry", hive, "--expert", argv[3],
+                                             "--script", argv[2], "-ideswitch"});
+    host.CloseInput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline &&
+           host.Read(output, std::chrono::milliseconds(200)) !=
+               testsupport::ChildProcess::ReadResult::kEnd) {
+    }
+    exitCode = host.Wait(std::chrono::seconds(10)).value_or(-1);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
     return 1;
   }
   int lines = 0, bad = 0, done = 0, releases = 0;
-  std::string line;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    line += buffer;
-    if (line.empty() || line.back() != '\n') continue;
-    line.pop_back();
+  for (std::size_t end; (end = output.find('\n')) != std::string::npos;) {
+    std::string line = output.substr(0, end);
+    output.erase(0, end + 1);
     ++lines;
     const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
     if (!value.is_object() || !value.contains("type") || !value["type"].is_string()) {
@@ -52,10 +60,7 @@ int main(int argc, char** argv) {
         ++bad;
       }
     }
-    line.clear();
   }
-  const int status = pclose(pipe);
-  const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::cout << lines << " lines, " << done << " commands done, exit status " << exitCode << '\n';
   if (bad != 0 || exitCode != 0 || done < 8 || releases != 1) {
     std::cout << "0 passed, 1 failed\n";

@@ -1,4 +1,10 @@
 // Loaded by the dynamic-loading tests: one exported function and one that is not exported.
-extern "C" __attribute__((visibility("default"))) int qz_testlib_answer() { return 42; }
+#ifdef _WIN32
+#define QZ_TESTLIB_EXPORT __declspec(dllexport)
+#else
+#define QZ_TESTLIB_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" QZ_TESTLIB_EXPORT int qz_testlib_answer() { return 42; }
 
 extern "C" int qz_testlib_hidden() { return 7; }

@@ -1,0 +1,102 @@
+#include "Screenshot.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "os/FileWrite.h"
+
+namespace qzhost::win32 {
+
+namespace {
+
+// RAII for the GDI objects of one capture.
+struct ScreenDc {
+  HDC dc = GetDC(nullptr);
+  ~ScreenDc() {
+    if (dc != nullptr) ReleaseDC(nullptr, dc);
+  }
+};
+struct MemoryDc {
+  HDC dc;
+  explicit MemoryDc(HDC like) : dc(CreateCompatibleDC(like)) {}
+  ~MemoryDc() {
+    if (dc != nullptr) DeleteDC(dc);
+  }
+};
+struct Bitmap {
+  HBITMAP bitmap;
+  Bitmap(HDC like, int width, int height) : bitmap(CreateCompatibleBitmap(like, width, height)) {}
+  ~Bitmap() {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+  }
+};
+
+template <class T>
+void Put(std::string& out, T value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);  // little-endian, as BMP wants
+  out.append(bytes, sizeof value);
+}
+
+}  // namespace
+
+RECT SaveScreenRect(RECT rect, const std::string& path) {
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT taken;
+  if (!IntersectRect(&taken, &rect, &screen))
+    throw std::runtime_error("nothing of it is on the screen");
+  const int width = taken.right - taken.left;
+  const int height = taken.bottom - taken.top;
+
+  ScreenDc screenDc;
+  MemoryDc memory(screenDc.dc);
+  Bitmap bitmap(screenDc.dc, width, height);
+  if (screenDc.dc == nullptr || memory.dc == nullptr || bitmap.bitmap == nullptr)
+    throw std::runtime_error("cannot make a bitmap of " + std::to_string(width) + " x " +
+                             std::to_string(height));
+  const HGDIOBJ old = SelectObject(memory.dc, bitmap.bitmap);
+  const BOOL copied = BitBlt(memory.dc, 0, 0, width, height, screenDc.dc, taken.left, taken.top,
+                             SRCCOPY | CAPTUREBLT);
+  SelectObject(memory.dc, old);
+  if (!copied) throw std::runtime_error("cannot copy the screen");
+
+  // 24 bits per pixel, bottom-up, rows padded to four bytes.
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  if (GetDIBits(memory.dc, bitmap.bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
+                DIB_RGB_COLORS) != height)
+    throw std::runtime_error("cannot read the bitmap's pixels");
+
+  std::string file;
+  const std::uint32_t offset = 14 + 40;
+  Put<std::uint16_t>(file, 0x4D42);  // "BM"
+  Put<std::uint32_t>(file, offset + static_cast<std::uint32_t>(pixels.size()));
+  Put<std::uint32_t>(file, 0);
+  Put<std::uint32_t>(file, offset);
+  Put<std::uint32_t>(file, 40);
+  Put<std::int32_t>(file, width);
+  Put<std::int32_t>(file, height);
+  Put<std::uint16_t>(file, 1);
+  Put<std::uint16_t>(file, 24);
+  Put<std::uint32_t>(file, BI_RGB);
+  Put<std::uint32_t>(file, static_cast<std::uint32_t>(pixels.size()));
+  Put<std::int32_t>(file, 2835);  // 72 dpi
+  Put<std::int32_t>(file, 2835);
+  Put<std::uint32_t>(file, 0);
+  Put<std::uint32_t>(file, 0);
+  file.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+  if (const auto failure = os::WriteFileAtomically(path, file))
+    throw std::runtime_error("cannot write " + path + ": " + failure->error.message);
+  return taken;
+}
+
+}  // namespace qzhost::win32

@@ -1,0 +1,15 @@
+// Screenshot: what the screen shows in a rectangle, as a 24-bit BMP file.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace qzhost::win32 {
+
+// Copies rect (screen coordinates, clipped to the screen) from the screen and writes it to
+// path as a BMP file, whole or not at all. Throws std::runtime_error saying what failed.
+// Returns the rectangle taken.
+RECT SaveScreenRect(RECT rect, const std::string& path);
+
+}  // namespace qzhost::win32

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
+# native click runs the click path, the screenshots hold an open menu in columns of 20, and the
+# demo gives the same JSON with windows as headless. GuiCheck.exe checks what qzhost printed.
+#
+# usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
+# Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
+# and every step is bounded in time.
+set -euo pipefail
+wine=$1 wineserver=$2 qzhost=$3 guicheck=$4 source=$5 work=$6
+
+export WINEPREFIX="$work/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$work/run"
+mkdir -p "$work/run"
+run="$work/run"
+# Windows paths of the Unix folders: Wine's drive Z: is the root.
+win() { printf 'Z:%s' "$1"; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 180 "$wine" wineboot --init >/dev/null 2>&1
+  timeout 60 "$wineserver" -w
+fi
+
+# A directory of 45 units (columns of 20, 20 and 5), one with a project and a sub-directory,
+# and one that lists nothing (a greyed root).
+mkdir -p "$run/Big" "$run/Mixed/Sub" "$run/Empty"
+for i in $(seq 1 45); do : >"$run/Big/Unit$(printf %02d "$i").pas"; done
+: >"$run/Mixed/Hello.dpr"
+: >"$run/Mixed/Sub/Inner.pas"
+: >"$run/Empty/readme.txt"
+
+key='Software\Marhaven\QZ Expert\Delphi 4'
+cat >"$run/windows.qzs" <<SCRIPT
+menu
+native-menu
+reg set '$key' Directory1 '$(win "$run/Big")'
+reg set '$key' Caption1 '&Big'
+reg set '$key' FileTypes1 0010
+reg set '$key' Directory2 '$(win "$run/Mixed")'
+reg set '$key' Caption2 'M&ixed'
+reg set '$key' FileTypes2 1111
+reg set '$key' Directory3 '$(win "$run/Empty")'
+reg set '$key' Caption3 '&Empty'
+reg set '$key' FileTypes3 1111
+click &Tools 'Re&fresh QZ Expert'
+menu
+native-menu
+screenshot '$(win "$run/big-menu.bmp")' &File &Big
+native-click &File M&ixed Hello.dpr
+native-click &File M&ixed Sub inner
+editor
+native-click &Tools 'Configure Q&Z Expert...'
+dialog
+close
+reg delete '$key' Directory2
+click &Tools 'Re&fresh QZ Expert'
+menu &File
+native-menu &File
+screenshot '$(win "$run/window.bmp")'
+SCRIPT
+
+# The demo's settings in a hive of their own, as scripts/demo writes them.
+SOURCES="$source/demo/sources"
+reg_set() {
+  timeout 60 "$wine" "$qzhost" --headless --registry "$(win "$run/demo.db")" reg set "$key" "$1" \
+    "$(case "$1" in Directory*) win "$2" ;; *) printf '%s' "$2" ;; esac)" >/dev/null
+}
+# shellcheck source=../../demo/settings.sh
+source "$source/demo/settings.sh"
+
+# The Wine server of the headless runs above has no display: it must end before the windows'
+# runs start one that has. One display for the whole session; the server ends before it.
+timeout 60 "$wineserver" -w
+timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  wine=$1 wineserver=$2 qzhost=$3 run=$4 demo=$5
+  "$wine" "$qzhost" --json --registry "Z:$run/windows.db" --script "Z:$run/windows.qzs" \
+    >"$run/windows.jsonl" 2>"$run/windows.err"
+  echo $? >"$run/windows.rc"
+  "$wine" "$qzhost" --json --registry "Z:$run/demo.db" --script "Z:$demo" \
+    >"$run/demo-windows.jsonl" 2>"$run/demo-windows.err"
+  echo $? >"$run/demo-windows.rc"
+  "$wineserver" -w
+' sh "$wine" "$wineserver" "$qzhost" "$run" "$source/demo/demo.qzs"
+status=0
+timeout 60 "$wine" "$qzhost" --headless --json --registry "$(win "$run/demo.db")" \
+  --script "$(win "$source/demo/demo.qzs")" >"$run/demo-headless.jsonl" 2>"$run/demo-headless.err" ||
+  status=$?
+echo $status >"$run/demo-headless.rc"
+
+for name in windows demo-windows demo-headless; do
+  if [ "$(cat "$run/$name.rc")" != 0 ]; then
+    echo "qzhost.exe failed on $name (status $(cat "$run/$name.rc")):" >&2
+    cat "$run/$name.err" "$run/$name.jsonl" >&2
+    exit 1
+  fi
+done
+status=0
+timeout 60 "$wine" "$guicheck" "$(win "$run")" || status=$?
+timeout 60 "$wineserver" -w || true
+exit $status

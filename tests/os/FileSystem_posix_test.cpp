@@ -1,0 +1,125 @@
+// The directory reader on POSIX: the Windows attributes mapped from file types, names and
+// permissions; fifos, symbolic links.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FileSystemFixture.h"
+#include "os/FileSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TempTree = testsupport::FileSystemFixture;
+
+TEST_F(TempTree, MapsEachKindOfEntryToWindowsAttributes) {
+  WriteFile("plain.pas", "12345");
+  WriteFile(".hidden");
+  fs::create_directory(Path("sub"));
+  fs::create_directory(Path(".hiddendir"));
+  fs::create_directory(Path("old.pas"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_directory_symlink(Path("sub"), Path("linkdir"));
+  fs::create_symlink(Path("plain.pas"), Path("linkfile"));
+
+  const auto entries = ReadAll(root_);
+  struct Expected {
+    const char* name;
+    unsigned attributes;
+  };
+  const Expected expected[] = {
+      {".", os::kAttrDirectory},       {"..", os::kAttrDirectory},
+      {"plain.pas", os::kAttrArchive}, {".hidden", os::kAttrArchive | os::kAttrHidden},
+      {"sub", os::kAttrDirectory},     {".hiddendir", os::kAttrDirectory | os::kAttrHidden},
+      {"old.pas", os::kAttrDirectory}, {"pipe", os::kAttrSystem},
+      {"dangling", os::kAttrSystem},   {"linkdir", os::kAttrDirectory},
+      {"linkfile", os::kAttrArchive},
+  };
+  EXPECT_EQ(entries.size(), std::size(expected));
+  for (const auto& e : expected) {
+    const auto found = entries.find(e.name);
+    ASSERT_NE(found, entries.end()) << e.name;
+    // Read-only depends on who runs the test; it has a test of its own.
+    EXPECT_EQ(found->second.attributes & ~unsigned{os::kAttrReadOnly}, e.attributes) << e.name;
+  }
+  EXPECT_EQ(entries.at("plain.pas").size, 5);
+  EXPECT_EQ(entries.at("linkfile").size, 5);  // the size of what the link points at
+  EXPECT_EQ(entries.at("sub").size, 0);
+
+  struct stat st {};
+  ASSERT_EQ(stat(Path("plain.pas").c_str(), &st), 0);
+  EXPECT_EQ(entries.at("plain.pas").modified, static_cast<std::int64_t>(st.st_mtime));
+
+  // Kinds only: the same kinds (links followed, dangling links system files), nothing else.
+  const auto kinds = ReadAll(root_, os::EntryDetail::kKinds);
+  EXPECT_EQ(kinds.size(), std::size(expected));
+  for (const auto& e : expected) {
+    const auto found = kinds.find(e.name);
+    ASSERT_NE(found, kinds.end()) << e.name;
+    EXPECT_EQ(found->second.attributes, e.attributes) << e.name;
+    EXPECT_EQ(found->second.size, 0) << e.name;
+    EXPECT_EQ(found->second.modified, 0) << e.name;
+  }
+}
+
+// Whether the current user may write a file that has no write permission; root may.
+bool AccessIgnoresPermissions(const std::string& file) { return access(file.c_str(), W_OK) == 0; }
+
+TEST_F(TempTree, ReadOnlyFollowsWhatTheUserMayWrite) {
+  WriteFile("locked.txt");
+  WriteFile("open.txt");
+  fs::permissions(Path("locked.txt"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  if (!AccessIgnoresPermissions(Path("locked.txt"))) {
+    const auto entries = ReadAll(root_);
+    EXPECT_NE(entries.at("locked.txt").attributes & os::kAttrReadOnly, 0u);
+    EXPECT_EQ(entries.at("open.txt").attributes & os::kAttrReadOnly, 0u);
+    return;
+  }
+
+  // Running as root: the same files, seen by an unprivileged user in a child process.
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Path("open.txt"), fs::perms::all);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+    int result = 0;
+    auto reader = os::DirReader::Open(root_);
+    if (!reader) _exit(10);
+    while (auto entry = reader->Next()) {
+      const bool read_only = (entry->attributes & os::kAttrReadOnly) != 0;
+      if (entry->name == "locked.txt" && !read_only) result |= 1;
+      if (entry->name == "open.txt" && read_only) result |= 2;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: a file without write permission was not read-only; 2: a writable one was; "
+         "10: the folder could not be read";
+}
+
+TEST_F(TempTree, SymbolicLinksAreFollowedForExistenceAndIdentity) {
+  WriteFile("a");
+  fs::create_directory(Path("dir"));
+  fs::create_symlink(Path("a"), Path("link-to-a"));
+  fs::create_directory_symlink(Path("dir"), Path("link-to-dir"));
+  EXPECT_TRUE(os::DirectoryExists(Path("link-to-dir")));
+  EXPECT_TRUE(os::FileExists(Path("link-to-a")));
+  EXPECT_EQ(os::IdentityOf(Path("link-to-a")), os::IdentityOf(Path("a")));
+  EXPECT_EQ(os::IdentityOf(Path("dir")), os::IdentityOf(Path("link-to-dir")));
+}
+
+}  // namespace
