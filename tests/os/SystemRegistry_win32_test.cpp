@@ -454,15 +454,44 @@ TEST_F(SystemRegistryTest, ChangesWaitForTheLockAtMostTheLimitAndReadsNotAtAll) 
   EXPECT_EQ(RawRead(Full("Held"), "v"), (RawValue{REG_SZ, std::string("mine\0", 5)}));
 }
 
+// The path of the tests' writer program, beside this one.
+std::string WriterProgram() {
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
+  return self.substr(0, self.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+}
+
+// Several processes at once, each counting up in transactions of two writes: the lock lets one
+// at a time read and write, so no count is lost or taken twice.
+TEST_F(SystemRegistryTest, SeveralProcessesCountingAtOnceLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kTimes = 25;
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<testsupport::ChildProcess>(
+        WriterProgram(), std::vector<std::string>{"count", root_, journal_, std::to_string(kTimes),
+                                                  "w" + std::to_string(w)}));
+  }
+  for (auto& writer : writers) EXPECT_EQ(writer->Wait(std::chrono::seconds(120)), 0);
+  const RegKeyId key = *hive_->OpenKey("Shared", false);
+  EXPECT_EQ(os::DwordFromData(hive_->GetValue(key, "Counter")->data), kWriters * kTimes);
+  std::map<std::string, int> taken;
+  for (int n = 1; n <= kWriters * kTimes; ++n) {
+    const auto value = hive_->GetValue(key, "Taken" + std::to_string(n));
+    ASSERT_TRUE(value.has_value()) << n;
+    ++taken[value->data];
+  }
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(taken["w" + std::to_string(w)], kTimes) << w;
+  EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kWriters * kTimes + 1));
+}
+
 // A process that saves the new list is ended after N registry writes, for N = 0, 1, 2, ... up to
 // a save that runs to its end. Then a second process, which finishes the journal that it finds,
 // is ended after its first writes too, and a third one reads the list: it must be the old list
 // or the new one, whole, with no journal left. Once the journal (the first write) is written,
 // the new list is the one that survives.
 TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOrTheNew) {
-  static const int anchor = 0;
-  std::string program = os::ModuleFileName(os::ModuleHandleOf(&anchor));
-  program = program.substr(0, program.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+  const std::string program = WriterProgram();
   const testsupport::TempDir dir("qz-regwriter");
   const std::string errors = dir.Path("stderr.txt");
   const auto run = [&](const std::vector<std::string>& args) {
