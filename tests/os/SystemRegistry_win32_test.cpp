@@ -39,65 +39,70 @@ struct RawValue {
   friend bool operator==(const RawValue&, const RawValue&) = default;
 };
 
-std::optional<RawValue> RawRead(const std::string& path, const std::string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
+// A key of HKEY_CURRENT_USER opened (or made) with advapi32; closed when the object ends.
+class RawKey {
+ public:
+  RawKey(const std::string& path, bool create) {
+    const LONG rc = create ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                             KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
+                           : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_);
+    if (rc != ERROR_SUCCESS) key_ = nullptr;
   }
+  RawKey(const RawKey&) = delete;
+  RawKey& operator=(const RawKey&) = delete;
+  ~RawKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  HKEY Get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::optional<RawValue> RawRead(const std::string& path, const std::string& name) {
+  const RawKey key(path, false);
+  if (!key) return std::nullopt;
   RawValue value;
   DWORD size = 0;
-  LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+  LONG rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &value.type, nullptr, &size);
   if (rc == ERROR_SUCCESS) {
     value.bytes.resize(size);
-    rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
+    rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &value.type,
                           reinterpret_cast<BYTE*>(value.bytes.data()), &size);
     value.bytes.resize(size);
   }
-  RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return std::nullopt;
   return value;
 }
 
 void RawWrite(const std::string& path, const std::string& name, DWORD type,
               const std::string& bytes) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+  const RawKey key(path, true);
+  ASSERT_TRUE(key) << path;
+  EXPECT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, type,
                            reinterpret_cast<const BYTE*>(bytes.data()),
                            static_cast<DWORD>(bytes.size())),
             ERROR_SUCCESS);
-  RegCloseKey(key);
 }
 
 // The value names of a key in the order RegEnumValueA gives them.
 std::vector<std::string> RawNames(const std::string& path) {
   std::vector<std::string> names;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return names;
-  }
+  const RawKey key(path, false);
   char name[16384];
-  for (DWORD i = 0;; ++i) {
+  for (DWORD i = 0; key; ++i) {
     DWORD size = sizeof name;
-    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (RegEnumValueA(key.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
       break;
     }
     names.emplace_back(name, size);
   }
-  RegCloseKey(key);
   return names;
 }
 
-bool RawKeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
-}
+bool RawKeyExists(const std::string& path) { return static_cast<bool>(RawKey(path, false)); }
 
 std::vector<std::string> Names(const std::vector<RegValue>& values) {
   std::vector<std::string> names;
@@ -454,15 +459,44 @@ TEST_F(SystemRegistryTest, ChangesWaitForTheLockAtMostTheLimitAndReadsNotAtAll) 
   EXPECT_EQ(RawRead(Full("Held"), "v"), (RawValue{REG_SZ, std::string("mine\0", 5)}));
 }
 
+// The path of the tests' writer program, beside this one.
+std::string WriterProgram() {
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
+  return self.substr(0, self.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+}
+
+// Several processes at once, each counting up in transactions of two writes: the lock lets one
+// at a time read and write, so no count is lost or taken twice.
+TEST_F(SystemRegistryTest, SeveralProcessesCountingAtOnceLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kTimes = 25;
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<testsupport::ChildProcess>(
+        WriterProgram(), std::vector<std::string>{"count", root_, journal_, std::to_string(kTimes),
+                                                  "w" + std::to_string(w)}));
+  }
+  for (auto& writer : writers) EXPECT_EQ(writer->Wait(std::chrono::seconds(120)), 0);
+  const RegKeyId key = *hive_->OpenKey("Shared", false);
+  EXPECT_EQ(os::DwordFromData(hive_->GetValue(key, "Counter")->data), kWriters * kTimes);
+  std::map<std::string, int> taken;
+  for (int n = 1; n <= kWriters * kTimes; ++n) {
+    const auto value = hive_->GetValue(key, "Taken" + std::to_string(n));
+    ASSERT_TRUE(value.has_value()) << n;
+    ++taken[value->data];
+  }
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(taken["w" + std::to_string(w)], kTimes) << w;
+  EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kWriters * kTimes + 1));
+}
+
 // A process that saves the new list is ended after N registry writes, for N = 0, 1, 2, ... up to
 // a save that runs to its end. Then a second process, which finishes the journal that it finds,
 // is ended after its first writes too, and a third one reads the list: it must be the old list
 // or the new one, whole, with no journal left. Once the journal (the first write) is written,
 // the new list is the one that survives.
 TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOrTheNew) {
-  static const int anchor = 0;
-  std::string program = os::ModuleFileName(os::ModuleHandleOf(&anchor));
-  program = program.substr(0, program.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+  const std::string program = WriterProgram();
   const testsupport::TempDir dir("qz-regwriter");
   const std::string errors = dir.Path("stderr.txt");
   const auto run = [&](const std::vector<std::string>& args) {
