@@ -117,6 +117,24 @@ std::map<std::string, std::string> ByName(const std::vector<RegValue>& values) {
   return map;
 }
 
+// The path of the tests' writer program, beside this one.
+std::string WriterProgram() {
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
+  return self.substr(0, self.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+}
+
+// The values of a key by name, as advapi32 reads them, strings without their NUL.
+std::map<std::string, std::string> RawValues(const std::string& path) {
+  std::map<std::string, std::string> values;
+  for (const std::string& name : RawNames(path)) {
+    std::string bytes = RawRead(path, name).value().bytes;
+    if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    values[name] = bytes;
+  }
+  return values;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -391,6 +409,43 @@ TEST_F(SystemRegistryTest, AJournalThatCannotBeReadIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(hive_->GetValue(key, "Directory1")->data, "C:\\kept");
 }
 
+// A real journal, as a writer ended right after writing it leaves it, cut short at every length
+// and with each of its bytes changed: each is refused and changes nothing. The journal itself is
+// then finished by the next hive that is opened.
+TEST_F(SystemRegistryTest, AJournalCutShortOrChangedAnywhereIsRefused) {
+  regwriter::SaveList(*hive_, 'A');
+  hive_.reset();
+  const testsupport::TempDir dir("qz-regwriter");
+  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "1"},
+                                              "", dir.Path("stderr.txt"));
+  ASSERT_EQ(writer.status, 99) << writer.err;
+  const std::string journal = Journal().value().bytes;
+  ASSERT_GT(journal.size(), 1000u);
+  const auto accepted = [&](const std::string& bytes) {
+    RawWrite(journal_, os::kRegistryJournalValue, REG_BINARY, bytes);
+    try {
+      Open();
+      return true;
+    } catch (const RegistryError& e) {
+      return !Contains(e.what(), "journal");
+    }
+  };
+  for (std::size_t size = 0; size < journal.size(); ++size) {
+    if (accepted(journal.substr(0, size))) ADD_FAILURE() << "cut to " << size << " bytes";
+  }
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    std::string changed = journal;
+    changed[i] = static_cast<char>(changed[i] ^ 0x21);
+    if (accepted(changed)) ADD_FAILURE() << "byte " << i << " changed";
+  }
+  EXPECT_EQ(RawValues(Full(regwriter::kSettingsKey)), regwriter::ListValues('A'));
+
+  RawWrite(journal_, os::kRegistryJournalValue, REG_BINARY, journal);
+  hive_ = Open();
+  EXPECT_EQ(RawValues(Full(regwriter::kSettingsKey)), regwriter::ListValues('B'));
+  EXPECT_FALSE(Journal().has_value());
+}
+
 TEST_F(SystemRegistryTest, TheJournalsOwnKeyIsLeftAlone) {
   // A hive whose root holds the journal key, as HKEY_CURRENT_USER holds the default one.
   const auto outer = os::OpenSystemRegistry(base_, journal_);
@@ -457,13 +512,6 @@ TEST_F(SystemRegistryTest, ChangesWaitForTheLockAtMostTheLimitAndReadsNotAtAll) 
   holder.join();
   hive_->SetValue(held, "v", RegType::Sz, "mine");
   EXPECT_EQ(RawRead(Full("Held"), "v"), (RawValue{REG_SZ, std::string("mine\0", 5)}));
-}
-
-// The path of the tests' writer program, beside this one.
-std::string WriterProgram() {
-  static const int anchor = 0;
-  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
-  return self.substr(0, self.find_last_of("\\/") + 1) + "os_registry_writer.exe";
 }
 
 // Several processes at once, each counting up in transactions of two writes: the lock lets one
