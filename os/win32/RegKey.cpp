@@ -177,8 +177,8 @@ void MakeKey(std::string_view path) {
   HKEY key = nullptr;
   const LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr,
                                   REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key, nullptr);
+  const KeyHandle made(key);
   if (rc != ERROR_SUCCESS) Fail(path, what, rc);
-  RegCloseKey(key);
   AfterWrite();
 }
 

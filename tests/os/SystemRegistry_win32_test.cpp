@@ -39,65 +39,70 @@ struct RawValue {
   friend bool operator==(const RawValue&, const RawValue&) = default;
 };
 
-std::optional<RawValue> RawRead(const std::string& path, const std::string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
+// A key of HKEY_CURRENT_USER opened (or made) with advapi32; closed when the object ends.
+class RawKey {
+ public:
+  RawKey(const std::string& path, bool create) {
+    const LONG rc = create ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                             KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
+                           : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_);
+    if (rc != ERROR_SUCCESS) key_ = nullptr;
   }
+  RawKey(const RawKey&) = delete;
+  RawKey& operator=(const RawKey&) = delete;
+  ~RawKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  HKEY Get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::optional<RawValue> RawRead(const std::string& path, const std::string& name) {
+  const RawKey key(path, false);
+  if (!key) return std::nullopt;
   RawValue value;
   DWORD size = 0;
-  LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+  LONG rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &value.type, nullptr, &size);
   if (rc == ERROR_SUCCESS) {
     value.bytes.resize(size);
-    rc = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
+    rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &value.type,
                           reinterpret_cast<BYTE*>(value.bytes.data()), &size);
     value.bytes.resize(size);
   }
-  RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return std::nullopt;
   return value;
 }
 
 void RawWrite(const std::string& path, const std::string& name, DWORD type,
               const std::string& bytes) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+  const RawKey key(path, true);
+  ASSERT_TRUE(key) << path;
+  EXPECT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, type,
                            reinterpret_cast<const BYTE*>(bytes.data()),
                            static_cast<DWORD>(bytes.size())),
             ERROR_SUCCESS);
-  RegCloseKey(key);
 }
 
 // The value names of a key in the order RegEnumValueA gives them.
 std::vector<std::string> RawNames(const std::string& path) {
   std::vector<std::string> names;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return names;
-  }
+  const RawKey key(path, false);
   char name[16384];
-  for (DWORD i = 0;; ++i) {
+  for (DWORD i = 0; key; ++i) {
     DWORD size = sizeof name;
-    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (RegEnumValueA(key.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
       break;
     }
     names.emplace_back(name, size);
   }
-  RegCloseKey(key);
   return names;
 }
 
-bool RawKeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
-}
+bool RawKeyExists(const std::string& path) { return static_cast<bool>(RawKey(path, false)); }
 
 std::vector<std::string> Names(const std::vector<RegValue>& values) {
   std::vector<std::string> names;
@@ -110,6 +115,24 @@ std::map<std::string, std::string> ByName(const std::vector<RegValue>& values) {
   std::map<std::string, std::string> map;
   for (const RegValue& value : values) map[value.name] = value.data;
   return map;
+}
+
+// The path of the tests' writer program, beside this one.
+std::string WriterProgram() {
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
+  return self.substr(0, self.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+}
+
+// The values of a key by name, as advapi32 reads them, strings without their NUL.
+std::map<std::string, std::string> RawValues(const std::string& path) {
+  std::map<std::string, std::string> values;
+  for (const std::string& name : RawNames(path)) {
+    std::string bytes = RawRead(path, name).value().bytes;
+    if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    values[name] = bytes;
+  }
+  return values;
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -386,6 +409,43 @@ TEST_F(SystemRegistryTest, AJournalThatCannotBeReadIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(hive_->GetValue(key, "Directory1")->data, "C:\\kept");
 }
 
+// A real journal, as a writer ended right after writing it leaves it, cut short at every length
+// and with each of its bytes changed: each is refused and changes nothing. The journal itself is
+// then finished by the next hive that is opened.
+TEST_F(SystemRegistryTest, AJournalCutShortOrChangedAnywhereIsRefused) {
+  regwriter::SaveList(*hive_, 'A');
+  hive_.reset();
+  const testsupport::TempDir dir("qz-regwriter");
+  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "1"},
+                                              "", dir.Path("stderr.txt"));
+  ASSERT_EQ(writer.status, 99) << writer.err;
+  const std::string journal = Journal().value().bytes;
+  ASSERT_GT(journal.size(), 1000u);
+  const auto accepted = [&](const std::string& bytes) {
+    RawWrite(journal_, os::kRegistryJournalValue, REG_BINARY, bytes);
+    try {
+      Open();
+      return true;
+    } catch (const RegistryError& e) {
+      return !Contains(e.what(), "journal");
+    }
+  };
+  for (std::size_t size = 0; size < journal.size(); ++size) {
+    if (accepted(journal.substr(0, size))) ADD_FAILURE() << "cut to " << size << " bytes";
+  }
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    std::string changed = journal;
+    changed[i] = static_cast<char>(changed[i] ^ 0x21);
+    if (accepted(changed)) ADD_FAILURE() << "byte " << i << " changed";
+  }
+  EXPECT_EQ(RawValues(Full(regwriter::kSettingsKey)), regwriter::ListValues('A'));
+
+  RawWrite(journal_, os::kRegistryJournalValue, REG_BINARY, journal);
+  hive_ = Open();
+  EXPECT_EQ(RawValues(Full(regwriter::kSettingsKey)), regwriter::ListValues('B'));
+  EXPECT_FALSE(Journal().has_value());
+}
+
 TEST_F(SystemRegistryTest, TheJournalsOwnKeyIsLeftAlone) {
   // A hive whose root holds the journal key, as HKEY_CURRENT_USER holds the default one.
   const auto outer = os::OpenSystemRegistry(base_, journal_);
@@ -454,15 +514,37 @@ TEST_F(SystemRegistryTest, ChangesWaitForTheLockAtMostTheLimitAndReadsNotAtAll) 
   EXPECT_EQ(RawRead(Full("Held"), "v"), (RawValue{REG_SZ, std::string("mine\0", 5)}));
 }
 
+// Several processes at once, each counting up in transactions of two writes: the lock lets one
+// at a time read and write, so no count is lost or taken twice.
+TEST_F(SystemRegistryTest, SeveralProcessesCountingAtOnceLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kTimes = 25;
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<testsupport::ChildProcess>(
+        WriterProgram(), std::vector<std::string>{"count", root_, journal_, std::to_string(kTimes),
+                                                  "w" + std::to_string(w)}));
+  }
+  for (auto& writer : writers) EXPECT_EQ(writer->Wait(std::chrono::seconds(120)), 0);
+  const RegKeyId key = *hive_->OpenKey("Shared", false);
+  EXPECT_EQ(os::DwordFromData(hive_->GetValue(key, "Counter")->data), kWriters * kTimes);
+  std::map<std::string, int> taken;
+  for (int n = 1; n <= kWriters * kTimes; ++n) {
+    const auto value = hive_->GetValue(key, "Taken" + std::to_string(n));
+    ASSERT_TRUE(value.has_value()) << n;
+    ++taken[value->data];
+  }
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(taken["w" + std::to_string(w)], kTimes) << w;
+  EXPECT_EQ(hive_->Values(key).size(), static_cast<std::size_t>(kWriters * kTimes + 1));
+}
+
 // A process that saves the new list is ended after N registry writes, for N = 0, 1, 2, ... up to
 // a save that runs to its end. Then a second process, which finishes the journal that it finds,
 // is ended after its first writes too, and a third one reads the list: it must be the old list
 // or the new one, whole, with no journal left. Once the journal (the first write) is written,
 // the new list is the one that survives.
 TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOrTheNew) {
-  static const int anchor = 0;
-  std::string program = os::ModuleFileName(os::ModuleHandleOf(&anchor));
-  program = program.substr(0, program.find_last_of("\\/") + 1) + "os_registry_writer.exe";
+  const std::string program = WriterProgram();
   const testsupport::TempDir dir("qz-regwriter");
   const std::string errors = dir.Path("stderr.txt");
   const auto run = [&](const std::vector<std::string>& args) {

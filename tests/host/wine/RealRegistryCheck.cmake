@@ -84,8 +84,9 @@ if(journal_rc EQUAL 0)
 endif()
 message(STATUS "reg query shows what the dialog saved, as REG_SZ values")
 
-# 2. A second entry written by reg: the add-in's menus show it after the first.
-wine_ok(add reg add "${key}" /v Directory2 /t REG_SZ /d "${win}\\Units" /f)
+# 2. A second entry written by reg (its directory as REG_EXPAND_SZ, a string type too): the
+#    add-in's menus show it after the first.
+wine_ok(add reg add "${key}" /v Directory2 /t REG_EXPAND_SZ /d "${win}\\Units" /f)
 wine_ok(add reg add "${key}" /v Caption2 /t REG_SZ /d "Added units" /f)
 wine_ok(add reg add "${key}" /v FileTypes2 /t REG_SZ /d 0010 /f)
 file(WRITE "${WORK}/menu.qzs" "menu &File\n")
@@ -97,5 +98,35 @@ if(NOT found)
   message(FATAL_ERROR "the File menu does not show both entries:\n${menu}")
 endif()
 message(STATUS "the add-in's File menu shows the entry that reg add wrote")
+
+# 3. A value of another type written by reg: the dialog names it with its real type before it
+#    replaces it, and replaces it only when told to.
+wine_ok(add reg add "${key}" /v Caption2 /t REG_DWORD /d 5 /f)
+set(ask "Some settings could not be read, because they are not text: Caption2 (REG_DWORD).")
+foreach(answer no yes)
+  file(WRITE "${WORK}/replace.qzs"
+       "click &Tools \"Configure Q&Z Expert...\"\n"
+       "click OKBtn\n"
+       "answer ${answer}\n")
+  if(answer STREQUAL "no")
+    file(APPEND "${WORK}/replace.qzs" "close\n")
+  endif()
+  wine_ok(replace "${QZHOST}" --script "${win}\\replace.qzs")
+  string(FIND "${replace_out}" "${ask}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the dialog did not ask about the REG_DWORD value:\n${replace_out}")
+  endif()
+  if(answer STREQUAL "no")
+    expect_values("after No" "Caption1|REG_SZ|My projects" "Directory1|REG_SZ|${win}\\Projects"
+                  "FileTypes1|REG_SZ|1101" "Caption2|REG_DWORD|0x5"
+                  "Directory2|REG_EXPAND_SZ|${win}\\Units" "FileTypes2|REG_SZ|0010"
+                  "ParentMenu|REG_SZ|")
+  endif()
+endforeach()
+expect_values("after the dialog replaced the REG_DWORD value"
+              "Caption1|REG_SZ|My projects" "Directory1|REG_SZ|${win}\\Projects"
+              "FileTypes1|REG_SZ|1101" "Caption2|REG_SZ|" "Directory2|REG_SZ|${win}\\Units"
+              "FileTypes2|REG_SZ|0010" "ParentMenu|REG_SZ|")
+message(STATUS "the dialog named the REG_DWORD value that reg add wrote and replaced it on Yes")
 
 wine(clean reg delete "${key}" /f)
