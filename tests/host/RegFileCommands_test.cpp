@@ -175,7 +175,27 @@ TEST_F(RegFileCommandsTest, WrongWordsAndUnreadableFilesAreErrors) {
   EXPECT_EQ(RegError({"export", "HKEY_CURRENT_USER", File("x.reg"), "--clean"}),
             "--clean cannot be used for HKEY_CURRENT_USER itself, which is never deleted");
   EXPECT_EQ(RegError({"export", "HKEY_LOCAL_MACHINE\\Software", File("x.reg")}),
-            "only HKEY_CURRENT_USER has a registry on this platform: HKEY_LOCAL_MACHINE\\Software");
+            "only keys under HKEY_CURRENT_USER can be used, since this host keeps only the "
+            "current user's registry: HKEY_LOCAL_MACHINE\\Software");
+}
+
+TEST_F(RegFileCommandsTest, OtherRootsAreRefusedInTheirShortFormsTooAndNothingIsMade) {
+  // The short names that the registry editor and reg.exe take for the other roots: such a key
+  // is no key below HKEY_CURRENT_USER named "HKLM".
+  for (const char* key : {"HKLM\\Software\\QA", "hklm", "HKU\\.DEFAULT", "HKCR\\.pas",
+                          "HKCC\\System", "HKEY_USERS\\x", "\\HKLM\\Software"}) {
+    SCOPED_TRACE(key);
+    const std::string error = RegError({"set", key, "v", "1"});
+    EXPECT_TRUE(error.starts_with("only keys under HKEY_CURRENT_USER can be used")) << error;
+    EXPECT_TRUE(error.ends_with(key)) << error;
+  }
+  EXPECT_TRUE(TreeOf("").size() <= 1) << "a key was made";
+  // A name that only begins like a short root is an ordinary key, and so is a key named HKLM
+  // that the path puts under HKCU.
+  Reg({"set", "HKLMX\\Software", "v", "1"});
+  Reg({"set", "HKCU\\HKLM", "v", "1"});
+  EXPECT_EQ(TreeOf("HKLMX").size(), 2u);
+  EXPECT_EQ(TreeOf("HKLM").size(), 1u);
 }
 
 TEST_F(RegFileCommandsTest, TextModeSaysWhatWasExportedAndImported) {
