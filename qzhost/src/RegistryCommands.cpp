@@ -77,7 +77,12 @@ Json Data(const os::RegValue& value) {
   }
 }
 
-std::string TypeName(os::RegType type) { return std::string(os::RegTypeName(type)); }
+// "REG_SZ", or "type 7" for a number without a name: such a value is no REG_NONE.
+std::string TypeName(os::RegType type) {
+  const std::string_view name = os::RegTypeName(type);
+  if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
+  return "type " + std::to_string(static_cast<std::uint32_t>(type));
+}
 
 os::RegType ParseType(const std::string& text) {
   if (text == "sz") return os::RegType::Sz;

@@ -87,6 +87,21 @@ TEST_F(RegFileCommandsTest, ExportDeleteAndImportGiveBackEveryValueInBothForms) 
   EXPECT_TRUE(testsupport::ReadFile(File("s.reg")).starts_with("\xFF\xFEW\0"s));
 }
 
+TEST_F(RegFileCommandsTest, ValuesOfTypesWithoutANameAreListedWithTheirNumberNotAsRegNone) {
+  // As the registry editor exports a list of strings, a QWORD and a REG_NONE.
+  std::ofstream(File("types.reg"), std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Types]\r\n"
+         "\"multi\"=hex(7):61,00,62,00,00,00\r\n\"qword\"=hex(b):05,00,00,00,00,00,00,00\r\n"
+         "\"none\"=hex(0):\r\n";
+  Reg({"import", File("types.reg")});
+  const Json values = Reg({"list", "Software\\Types"})["values"];
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0]["type"], "type 7");
+  EXPECT_EQ(values[1]["type"], "type 11");
+  EXPECT_EQ(values[2]["type"], "REG_NONE");
+  EXPECT_EQ(Reg({"get", "Software\\Types", "multi"})["value-type"], "type 7");
+}
+
 TEST_F(RegFileCommandsTest, ACleanExportRestoresTheKeyExactlyAndAPlainOneMerges) {
   const std::string k = "Software\\Marhaven\\QZ Expert\\Delphi 4";
   Reg({"set", k, "Directory1", "/a"});
