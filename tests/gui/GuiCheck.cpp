@@ -3,10 +3,17 @@
 //     path shows the same items (hidden ones left out) with the same captions, separators,
 //     greying and column breaks; the native clicks opened the project and the unit, and the
 //     configuration dialog, which took its commands from the script while open; the
-//     screenshot of &File > &Big has 45 item rectangles in columns of 20, 20 and 5;
-//   * big-menu.bmp and window.bmp: BMP files of the reported size that are not blank, with
-//     something drawn inside the first item's rectangle;
-//   * demo-windows.jsonl equals demo-headless.jsonl line for line.
+//     screenshot of &File > &Big has 45 item rectangles in columns of 20, 20 and 5; the
+//     dialog's screenshots (the list face, the About face) have a window per control where the
+//     form's layout puts it; each native-dialog shows what the dialog object before it holds;
+//     typing and clicking in the windows reached the controls; the error box was a real
+//     message box, Browse... opened the shell's dialog, whose folder reached the directory box;
+//     the Cancel button's window closed the dialog; the splash window had the label (and
+//     none with -QZNOSPLASH); the hourglass and the arrow were set as real cursors;
+//   * the pictures: BMP files of the reported size that are not blank, with something drawn
+//     inside the first item's rectangle;
+//   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
+//     dialog-headless.jsonl, line for line.
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -151,6 +158,85 @@ void CheckColumns(const Json& items) {
     Fail("the second column does not start at the top");
 }
 
+// Where a control of a "dialog" object lies in its form's client area, and whether it and all
+// its parents are visible.
+struct Placed {
+  int left = 0, top = 0;
+  bool visible = true;
+};
+Placed PlaceOf(const Json& controls, const std::string& name) {
+  Placed p;
+  for (std::string at = name; controls.contains(at);) {
+    const Json& c = controls[at];
+    p.left += c["left"].get<int>();
+    p.top += c["top"].get<int>();
+    p.visible = p.visible && c["visible"].get<bool>();
+    at = c["parent"].is_string() ? c["parent"].get<std::string>() : "";
+  }
+  return p;
+}
+
+// The form's screenshot: each control's window where the form's layout puts it (labels, which
+// size to their text, and combo boxes, whose closed height is the system's, by their corner
+// and, for combo boxes, width), shown as the form shows it.
+void CheckLayout(const Json& shot, const Json& dialog) {
+  const Json& model = dialog["controls"];
+  int compared = 0;
+  for (const auto& [name, native] : shot["controls"].items()) {
+    if (!model.contains(name)) {
+      Fail("the screenshot has a window for " + name + ", which the form does not have");
+      continue;
+    }
+    const Json& m = model[name];
+    const std::string cls = m["class"].get<std::string>();
+    const Placed p = PlaceOf(model, name);
+    const std::string at = "the window of " + name;
+    if (native["left"].get<int>() != p.left || native["top"].get<int>() != p.top)
+      Fail(at + " is at " + native["left"].dump() + "," + native["top"].dump() + ", not " +
+           std::to_string(p.left) + "," + std::to_string(p.top));
+    if (cls != "TLabel" && native["width"] != m["width"])
+      Fail(at + " is " + native["width"].dump() + " wide, not " + m["width"].dump());
+    if (cls != "TLabel" && cls != "TComboBox" && native["height"] != m["height"])
+      Fail(at + " is " + native["height"].dump() + " high, not " + m["height"].dump());
+    if (native["visible"].get<bool>() != p.visible) Fail(at + ": shown differs from the form");
+    ++compared;
+  }
+  if (compared < 30) Fail("the dialog's screenshot has only " + std::to_string(compared) + " control windows");
+}
+
+// The form's windows against the form's state: enabled and shown flags, texts, checks, the
+// combo box and the grid's rows, columns and selection.
+void CheckNativeDialog(const Json& native, const Json& dialog, const std::string& when) {
+  const Json& model = dialog["controls"];
+  if (native["mainWindowEnabled"].get<bool>()) Fail(when + ": the main window takes input under the modal form");
+  for (const auto& [name, n] : native["controls"].items()) {
+    const Json& m = model[name];
+    const std::string at = when + ": " + name;
+    if (n["enabled"] != m["enabled"]) Fail(at + ": enabled differs");
+    if (n["visible"].get<bool>() != PlaceOf(model, name).visible) Fail(at + ": shown differs");
+    const std::string cls = m["class"].get<std::string>();
+    if (cls == "TEdit" && n["text"] != m["text"])
+      Fail(at + ": the window shows " + n["text"].dump() + ", the edit holds " + m["text"].dump());
+    if (cls == "TCheckBox" && n["checked"] != m["checked"]) Fail(at + ": checked differs");
+    if ((cls == "TButton" || cls == "TCheckBox" || cls == "TGroupBox") && n["text"] != m["caption"])
+      Fail(at + ": caption differs");
+    if (cls == "TComboBox" && (n["items"] != m["items"] || n["itemIndex"] != m["itemIndex"] ||
+                               n["text"] != m["text"]))
+      Fail(at + ": the combo box differs");
+    if (cls == "TStringGrid") {
+      const Json& cells = m["cells"];
+      const int fixed = m["fixedRows"].get<int>();
+      if (n["columns"] != cells[0]) Fail(at + ": the header differs from row 0");
+      if (n["widths"] != m["colWidths"]) Fail(at + ": column widths differ");
+      Json rows = Json::array();
+      for (std::size_t r = static_cast<std::size_t>(fixed); r < cells.size(); ++r) rows.push_back(cells[r]);
+      if (n["rows"] != rows) Fail(at + ": the rows differ from the cells");
+      if (n["selected"].get<int>() != m["selectedRow"].get<int>() - fixed) Fail(at + ": the selected row differs");
+      if (!n["fullRowSelect"].get<bool>()) Fail(at + ": rows are not selected whole");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +249,10 @@ int main(int argc, char** argv) {
   int nativeMenus = 0, shots = 0;
   bool openedProject = false, openedUnit = false, dialogOpened = false, dialogClosed = false;
   bool dialogShown = false;
+  Json lastDialog, firstDialog;
+  int layouts = 0, nativeDialogs = 0, nativeWindows = 0;
+  bool typedReachedModel = false, boxShown = false, folderShown = false, browsed = false;
+  bool closedNatively = false, splashChecked = false, cursorChecked = false;
   for (const std::string& line : Lines(run + "/windows.jsonl")) {
     Json o = Json::parse(line, nullptr, false);
     if (o.is_discarded() || !o.is_object()) {
@@ -186,27 +276,100 @@ int main(int argc, char** argv) {
     if (type == "open-file" && o["path"].get<std::string>().ends_with("Inner.pas"))
       openedUnit = o["ok"].get<bool>();
     if (type == "modal-open") dialogOpened = true;
-    if (type == "dialog" && dialogOpened && !dialogClosed) dialogShown = true;
-    if (type == "modal-close" && dialogOpened) dialogClosed = true;
+    if (type == "dialog" && dialogOpened && !dialogClosed) {
+      dialogShown = true;
+      lastDialog = o;
+      const Json& c = o["controls"];
+      // native-input typed into the caption box and clicked the first check box: the edit, the
+      // box and the buttons' state followed.
+      if (firstDialog.is_null()) firstDialog = o;
+      if (c["CaptionEBX"]["text"] == "Typed" && c["UpdateBTN"]["enabled"].get<bool>() &&
+          !c["NewBTN"]["enabled"].get<bool>() &&
+          c["DprXBX"]["checked"] != firstDialog["controls"]["DprXBX"]["checked"])
+        typedReachedModel = true;
+      if (c["DirEBX"]["text"].get<std::string>().ends_with("Mixed")) browsed = true;
+    }
+    if (type == "modal-close" && dialogOpened) {
+      dialogClosed = true;
+      closedNatively = o["result"] == 2;
+    }
+    if (type == "native-dialog") {
+      ++nativeDialogs;
+      if (lastDialog.is_null())
+        Fail("native-dialog without a dialog before it");
+      else
+        CheckNativeDialog(o, lastDialog, "native-dialog " + std::to_string(nativeDialogs));
+    }
+    if (type == "native-window") {
+      ++nativeWindows;
+      std::string texts;
+      bool tree = false, icon = false;
+      for (const Json& c : o["controls"]) {
+        texts += c["text"].get<std::string>() + "|";
+        if (c["class"] == "SysTreeView32") tree = true;
+        if (c.value("icon", false)) icon = true;
+      }
+      if (texts.find("does not exist") != std::string::npos && texts.find("OK") != std::string::npos &&
+          icon && o["caption"] == "Error")
+        boxShown = true;
+      if (tree && o["caption"] == "Select a directory...") folderShown = true;
+    }
+    if (type == "native-splash") {
+      bool label = false;
+      for (const Json& c : o["controls"])
+        label = label || (c["class"] == "TImage" && c["left"] == 6 &&
+                          c["top"].get<int>() == o["height"].get<int>() - 67 && c["width"] == 300 &&
+                          c["height"] == 30 && c["picture"].is_object());
+      splashChecked = o["shown"].get<bool>() && label;
+    }
+    if (type == "native-cursor") {
+      const Json& changes = o["changes"];
+      cursorChecked = changes.size() >= 2 && changes[0]["native"] == "wait" &&
+                      changes[1]["native"] == "arrow" && changes[0]["set"].get<bool>() &&
+                      changes[1]["set"].get<bool>();
+    }
     if (type == "screenshot") {
       ++shots;
       const std::string file = o["file"].get<std::string>();
       CheckPicture(file, o);
       if (o.contains("items")) CheckColumns(o["items"]);
+      if (o.contains("controls")) {
+        ++layouts;
+        if (lastDialog.is_null())
+          Fail("a form's screenshot without a dialog before it");
+        else
+          CheckLayout(o, lastDialog);
+      }
     }
   }
   if (nativeMenus != 3) Fail("expected 3 native-menu objects, saw " + std::to_string(nativeMenus));
-  if (shots != 2) Fail("expected 2 screenshots, saw " + std::to_string(shots));
+  if (shots != 4) Fail("expected 4 screenshots, saw " + std::to_string(shots));
+  if (layouts != 2) Fail("expected 2 screenshots of the dialog, saw " + std::to_string(layouts));
+  if (nativeDialogs != 4) Fail("expected 4 native-dialog objects, saw " + std::to_string(nativeDialogs));
+  if (!typedReachedModel) Fail("typing and clicking in the windows did not reach the form's controls");
+  if (!boxShown) Fail("the error box was not a real message box with its icon, text and OK");
+  if (!folderShown) Fail("Browse... did not open the shell's folder dialog with its caption");
+  if (!browsed) Fail("the folder chosen in the shell's dialog did not reach the directory box");
+  if (!closedNatively) Fail("the Cancel button's window did not close the dialog with Cancel");
+  if (!splashChecked) Fail("the splash window did not show the add-in's label at 6, height - 67");
+  if (!cursorChecked) Fail("the hourglass and the arrow were not set as real cursors");
+  for (const std::string& line : Lines(run + "/nosplash.jsonl")) {
+    Json o = Json::parse(line, nullptr, false);
+    if (o.is_object() && o.value("type", "") == "native-splash" &&
+        (!o["shown"].get<bool>() || !o["controls"].empty()))
+      Fail("with -QZNOSPLASH the splash window was not shown bare: " + line);
+  }
   if (!openedProject) Fail("the native click did not open Hello.dpr as the project");
   if (!openedUnit) Fail("the native click did not open Inner.pas");
   if (!dialogOpened || !dialogShown || !dialogClosed)
     Fail("the dialog opened by a native click did not open, answer 'dialog' and close");
 
-  const auto withWindows = Lines(run + "/demo-windows.jsonl");
-  const auto headless = Lines(run + "/demo-headless.jsonl");
-  if (withWindows.size() < 10) Fail("the demo printed next to nothing");
+  for (const std::string name : {"demo", "dialog"}) {
+  const auto withWindows = Lines(run + "/" + name + "-windows.jsonl");
+  const auto headless = Lines(run + "/" + name + "-headless.jsonl");
+  if (withWindows.size() < 10) Fail("the " + name + " session printed next to nothing");
   if (withWindows != headless) {
-    Fail("the demo's JSON differs with windows from headless");
+    Fail("the " + name + " session's JSON differs with windows from headless");
     for (std::size_t i = 0; i < std::max(withWindows.size(), headless.size()); ++i) {
       const std::string a = i < withWindows.size() ? withWindows[i] : "(none)";
       const std::string b = i < headless.size() ? headless[i] : "(none)";
@@ -216,6 +379,7 @@ int main(int argc, char** argv) {
         break;
       }
     }
+  }
   }
   if (failures == 0) std::cout << "GuiCheck: all checks passed\n";
   return failures == 0 ? 0 : 1;
