@@ -42,6 +42,11 @@ const qzhost::MenuNode* HostSession::DirectoryMenu(const std::string& caption) {
   return qzhost::MenuTree::FindChildByCaption(fileMenu, caption);
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+std::size_t HeapInUse() {
+  // Large blocks (a vector of a million references, say) are mapped on their own, outside the
+  // arena: they count as well.
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 }  // namespace qzbench

@@ -53,8 +53,9 @@ class HostSession {
   std::string refreshLine_;
 };
 
-// The heap in use (malloc's allocated bytes), for the memory figure of a build; 0 when
-// malloc keeps no statistics (a sanitizer's allocator).
+// The heap in use (malloc's allocated bytes, in the arena and in blocks mapped on their own),
+// for the memory figure of a build; 0 when malloc keeps no statistics (a sanitizer's
+// allocator).
 std::size_t HeapInUse();
 
 }  // namespace qzbench

@@ -89,13 +89,17 @@ struct Report {
   int status;  // 0 for success; -1 when the program could not be started
 };
 
-// Runs one program as the runner: fork, exec, wait.
+// Runs one program as the runner: fork, exec, wait. words[0] is the file for its standard
+// input, the rest the program and its arguments.
 Report RunHere(std::vector<std::string> words) {
+  if (words.size() < 2) return {0, 0, -1};
+  const std::string input = words.front();
+  words.erase(words.begin());
   std::vector<char*> pointers;
   for (std::string& word : words) pointers.push_back(word.data());
   pointers.push_back(nullptr);
   SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const double start = NowMilliseconds();
@@ -152,18 +156,20 @@ void StartRunner() {
   fromRunner = replies[0];
 }
 
-TimedRun RunTimed(const std::vector<std::string>& argv) {
+TimedRun RunTimed(const std::vector<std::string>& argv, const std::string& input) {
   TimedRun run;
   Report report{};
+  std::vector<std::string> words{input};
+  words.insert(words.end(), argv.begin(), argv.end());
   if (toRunner < 0) {
-    report = RunHere(argv);  // no runner: the peak includes this process's
+    report = RunHere(words);  // no runner: the peak includes this process's
   } else {
     std::string request;
     auto put = [&](std::uint32_t n) {
       request.append(reinterpret_cast<const char*>(&n), sizeof n);
     };
-    put(static_cast<std::uint32_t>(argv.size()));
-    for (const std::string& word : argv) {
+    put(static_cast<std::uint32_t>(words.size()));
+    for (const std::string& word : words) {
       put(static_cast<std::uint32_t>(word.size()));
       request += word;
     }

@@ -24,6 +24,23 @@ double PairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
   return ratios.empty() ? 0 : Median(ratios);
 }
 
+// The median over the repetitions of (a[i] - b[i]) / (b[i] - c[i]): the dump's cost against
+// the build's own, each taken from runs side by side.
+double PairedDifferenceRatio(const std::vector<double>& a, const std::vector<double>& b,
+                             const std::vector<double>& c) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size() && i < c.size(); ++i) {
+    if (b[i] > c[i]) ratios.push_back((a[i] - b[i]) / (b[i] - c[i]));
+  }
+  return ratios.empty() ? 0 : Median(ratios);
+}
+
+std::vector<double> Differences(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> d;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) d.push_back(a[i] - b[i]);
+  return d;
+}
+
 const TreeFigures* Find(const std::vector<TreeFigures>& trees, const std::string& label) {
   for (const TreeFigures& t : trees) {
     if (t.shape.label == label) return &t;
@@ -92,6 +109,22 @@ bool PrintSummary(const std::vector<TreeSeries>& series, const std::vector<TreeF
     out << line;
   }
 
+  out << "\nThe build's own time (host - start-up alone) and `menu --json` (host with the dump -\n"
+         "host), medians of the differences, and the peak memory the dump adds:\n";
+  std::snprintf(line, sizeof line, "  %-26s %12s %9s %10s %9s %11s\n", "tree", "start-up ms",
+                "build ms", "dump ms", "dump/build", "dump +MB");
+  out << line;
+  for (const TreeFigures& t : trees) {
+    if (!t.fault.empty()) continue;
+    std::snprintf(line, sizeof line, "  %-26s %12.1f %9.1f %10.1f %9.2f %11.1f\n",
+                  t.shape.label.c_str(), Median(t.startUpMs),
+                  Median(Differences(t.hostMs, t.startUpMs)),
+                  Median(Differences(t.dumpHostMs, t.hostMs)),
+                  PairedDifferenceRatio(t.dumpHostMs, t.hostMs, t.startUpMs),
+                  t.dumpPeakMb - t.hostPeakMb);
+    out << line;
+  }
+
   out << "\nTargets:\n";
   Verdicts verdicts(out);
   for (const TreeFigures& t : trees) {
@@ -118,6 +151,15 @@ bool PrintSummary(const std::vector<TreeSeries>& series, const std::vector<TreeF
     if (t.fault.empty())
       verdicts.Judge("heap per menu item, " + t.shape.label, t.bytesPerItem, "%.1f",
                      kMaxBytesPerItem);
+  }
+  for (const TreeFigures& t : trees) {
+    if (!t.fault.empty()) continue;
+    const double ratio = PairedDifferenceRatio(t.dumpHostMs, t.hostMs, t.startUpMs);
+    if (t.shape.label == "nested_100000_in_2000") {
+      verdicts.Judge("menu --json / build, " + t.shape.label, ratio, "%.2f", kMaxDumpOverBuild);
+    } else {
+      verdicts.Inform("menu --json / build, " + t.shape.label + " (information)", ratio, "%.2f");
+    }
   }
   for (const TreeFigures& t : trees) {
     if (t.fault.empty() && t.shape.files >= 1000000)

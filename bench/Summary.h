@@ -18,6 +18,7 @@ namespace qzbench {
 inline constexpr double kMaxHostOverFind = 1.5;    // end to end, on the judged trees
 inline constexpr double kMaxDoublingRatio = 2.2;   // build time when the files double
 inline constexpr double kMaxBytesPerItem = 256.0;  // heap per menu item
+inline constexpr double kMaxDumpOverBuild = 1.0;   // menu --json against the build, end to end
 
 struct TreeSeries {
   std::string name;
@@ -30,7 +31,10 @@ struct TreeFigures {
   std::size_t items = 0;  // menu items built, the root included
   double bytesPerItem = 0;
   std::vector<double> hostMs, findMs, floorMs;  // one entry per repetition
+  std::vector<double> startUpMs;                // the host with a hive without entries
+  std::vector<double> dumpHostMs;               // the host, and then `menu` with --json
   double hostPeakMb = 0;                        // the largest of the repetitions
+  double dumpPeakMb = 0;                        // the same, of the runs with the dump
   std::string fault;                            // empty when every step succeeded
 };
 

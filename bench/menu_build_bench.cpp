@@ -8,8 +8,11 @@
 //      before and after one Refresh that builds the menu from an entry written into the hive,
 //      and the menu is checked (item count, order, column breaks, no empty sub-directory).
 //   2. End to end, repeated: `qzhost --registry HIVE </dev/null` with that hive (one entry),
-//      then `find TREE -name '*.pas'`, then the floor walk, one after the other in each
-//      repetition, so that each repetition is one side-by-side sample.
+//      then `find TREE -name '*.pas'`, then the floor walk, then the host's start-up alone
+//      (a hive without entries) and the host writing its whole menu (`qzhost --json` with the
+//      command `menu`), one after the other in each repetition, so that each repetition is one
+//      side-by-side sample. The dump's cost is the difference between the last run and the
+//      first, the build's own cost that between the first and the start-up.
 //
 // Options: --keep-trees=DIR (make the trees there and keep them; trees made there by an
 // earlier run are used again), --repetitions=N (default 5), --only=TEXT (only the trees whose
@@ -96,10 +99,39 @@ std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePat
   return "";
 }
 
+// The files the end-to-end runs share: a hive without entries and the command that dumps the
+// menu. Made once, in the tree folder.
+struct SharedInputs {
+  std::string emptyHive;
+  std::string menuCommand;
+};
+
+bool inputsMade = false;
+
+const SharedInputs& Inputs() {
+  static const SharedInputs inputs = [] {
+    inputsMade = true;
+    SharedInputs made;
+    const std::string base = TreeFolder::Instance().path() + "/" + std::to_string(getpid());
+    made.emptyHive = base + "-empty.db";
+    made.menuCommand = base + "-menu.txt";
+    std::ofstream(made.menuCommand) << "menu\n";
+    // The first start creates the hive; later starts find it.
+    RunTimed({QZ_HOST_PATH, "--registry", made.emptyHive});
+    return made;
+  }();
+  return inputs;
+}
+
+void RemoveHive(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((path + suffix).c_str());
+}
+
 // Step 2: the end-to-end repetitions. Returns a fault, or "".
 std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath, int repetitions,
                           TreeFigures& figures) {
   const long expectedEntries = static_cast<long>(tree.files + tree.directories);
+  const SharedInputs& inputs = Inputs();
   for (int r = 0; r < repetitions; ++r) {
     const TimedRun host = RunTimed({QZ_HOST_PATH, "--registry", hivePath});
     if (!host.fault.empty()) return host.fault;
@@ -110,6 +142,14 @@ std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath
     const double floor = NowMilliseconds() - start;
     if (entries != expectedEntries)
       return "the floor walk met " + std::to_string(entries) + " entries";
+    const TimedRun startUp = RunTimed({QZ_HOST_PATH, "--registry", inputs.emptyHive});
+    if (!startUp.fault.empty()) return "start-up alone: " + startUp.fault;
+    const TimedRun dump =
+        RunTimed({QZ_HOST_PATH, "--json", "--registry", hivePath}, inputs.menuCommand);
+    if (!dump.fault.empty()) return "menu --json: " + dump.fault;
+    figures.startUpMs.push_back(startUp.milliseconds);
+    figures.dumpHostMs.push_back(dump.milliseconds);
+    figures.dumpPeakMb = std::max(figures.dumpPeakMb, dump.peakMegabytes);
     figures.hostMs.push_back(host.milliseconds);
     figures.findMs.push_back(find.milliseconds);
     figures.floorMs.push_back(floor);
@@ -168,10 +208,10 @@ int Run(int argc, char** argv) {
                   << " s" << std::endl;
         const std::string hive = TreeFolder::Instance().path() + "/hive-" + shape.label + "-" +
                                  std::to_string(getpid()) + ".db";
-        std::remove(hive.c_str());
+        RemoveHive(hive);
         figures.fault = BuildInProcess(tree, hive, figures);
         if (figures.fault.empty()) figures.fault = RunSideBySide(tree, hive, repetitions, figures);
-        std::remove(hive.c_str());
+        RemoveHive(hive);
       } catch (const std::exception& error) {
         figures.fault = error.what();
       }
@@ -187,6 +227,10 @@ int Run(int argc, char** argv) {
     }
   }
   const bool passed = PrintSummary(Series(), trees, std::cout);
+  if (inputsMade) {
+    RemoveHive(Inputs().emptyHive);
+    std::remove(Inputs().menuCommand.c_str());
+  }
   std::cout << "load average at end: " << FirstLine("/proc/loadavg") << "\n";
   return passed ? 0 : 1;
 }

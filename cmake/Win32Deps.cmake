@@ -21,11 +21,13 @@ add_library(SQLite::SQLite3 ALIAS qz_sqlite3)
 
 # The JSON library is header-only; its headers are copied, so that the build machine's
 # /usr/include never joins the cross compiler's search path.
+set(QZ_JSON_HEADERS_DIR "/usr/include" CACHE PATH
+    "Folder that holds nlohmann/json.hpp (nlohmann-json3-dev's /usr/include)")
 set(QZ_JSON_INCLUDE_DIR "${CMAKE_BINARY_DIR}/deps/json/include")
-if(NOT EXISTS "/usr/include/nlohmann/json.hpp")
-  message(FATAL_ERROR "nlohmann/json.hpp is missing: run scripts/setup")
+if(NOT EXISTS "${QZ_JSON_HEADERS_DIR}/nlohmann/json.hpp")
+  message(FATAL_ERROR "${QZ_JSON_HEADERS_DIR}/nlohmann/json.hpp is missing: run scripts/setup")
 endif()
-file(COPY /usr/include/nlohmann DESTINATION "${QZ_JSON_INCLUDE_DIR}")
+file(COPY "${QZ_JSON_HEADERS_DIR}/nlohmann" DESTINATION "${QZ_JSON_INCLUDE_DIR}")
 add_library(qz_json INTERFACE)
 target_include_directories(qz_json SYSTEM INTERFACE "${QZ_JSON_INCLUDE_DIR}")
 add_library(nlohmann_json::nlohmann_json ALIAS qz_json)

@@ -14,6 +14,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+# The test programs list their tests when ctest runs, inside the prefix and beside the
+# wineserver that the run has started (below), not at build time, when Wine would start beside
+# the compilers of a loaded machine and a first run would make the prefix.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # At the start of every ctest run, before any test program is listed or run: a fresh prefix,
 # and its wineserver started, so that the tests neither race to make the prefix nor each

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "RegistrySeam.h"
 #include "os/PrivateFile.h"
 
 namespace os {
@@ -217,12 +218,9 @@ Query& Query::BindBlob(int index, std::string_view data) {
 }
 
 bool Query::Step() {
-  if (!sqlite3_stmt_readonly(stmt_) && sqlite3_stmt_busy(stmt_) == 0) {
-    int remaining = g_writesBeforeFailure.load();
-    while (remaining >= 0 &&
-           !g_writesBeforeFailure.compare_exchange_weak(remaining, remaining - 1)) {
-    }
-    if (remaining == 0) throw RegistryError("injected write failure (os::testing seam)");
+  if (!sqlite3_stmt_readonly(stmt_) && sqlite3_stmt_busy(stmt_) == 0 &&
+      detail::TakeInjectedWriteFailure()) {
+    throw RegistryError("injected write failure (os::testing seam)");
   }
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -563,6 +561,17 @@ void SetRegistryWaitLimit(std::chrono::milliseconds limit) {
 std::chrono::milliseconds RegistryWaitLimit() {
   return std::chrono::milliseconds(g_waitLimitMs.load());
 }
+
+namespace detail {
+
+bool TakeInjectedWriteFailure() {
+  int remaining = g_writesBeforeFailure.load();
+  while (remaining >= 0 && !g_writesBeforeFailure.compare_exchange_weak(remaining, remaining - 1)) {
+  }
+  return remaining == 0;
+}
+
+}  // namespace detail
 
 namespace testing {
 

@@ -1,6 +1,8 @@
-// The process's current-user hive: which file it is, and the one Hive object opened on it.
+// The process's current-user hive: which file it is (or the platform's default hive), and the
+// one Hive object opened on it.
 #include <mutex>
 
+#include "RegistryDefault.h"
 #include "os/Paths.h"
 #include "os/Platform.h"
 #include "os/Registry.h"
@@ -10,7 +12,7 @@ namespace {
 
 struct CurrentUser {
   std::mutex mutex;
-  std::string path;  // "" for the default file
+  std::string path;  // "" for the platform's default hive
   std::unique_ptr<Hive> hive;
 };
 
@@ -32,13 +34,15 @@ void SetCurrentUserHivePath(const std::string& path) {
 std::string CurrentUserHivePath() {
   CurrentUser& state = State();
   std::lock_guard lock(state.mutex);
-  return state.path.empty() ? DefaultHivePath() : state.path;
+  return state.path.empty() ? detail::DefaultCurrentUserHiveName() : state.path;
 }
 
 Hive& CurrentUserHive() {
   CurrentUser& state = State();
   std::lock_guard lock(state.mutex);
-  if (!state.hive) state.hive = Hive::Open(state.path.empty() ? DefaultHivePath() : state.path);
+  if (!state.hive) {
+    state.hive = state.path.empty() ? detail::OpenDefaultCurrentUserHive() : Hive::Open(state.path);
+  }
   return *state.hive;
 }
 

@@ -83,7 +83,10 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path, std
   using Step = FileWriteFailure::Step;
   if (path.empty()) return Failure(Step::kCreate, ERROR_PATH_NOT_FOUND);
   const DWORD existing = GetFileAttributesA(path.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  // A folder, or a read-only file, is never replaced (Windows refuses to move a file over a
+  // read-only one; Wine would replace it, so it is refused here, before anything is written).
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return Failure(Step::kCreate, ERROR_ACCESS_DENIED);
   }
 
@@ -104,10 +107,10 @@ std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path, std
   }
   if (!FlushFileBuffers(file.get())) return Failure(Step::kWrite, GetLastError());
   if (!file.Close()) return Failure(Step::kWrite, GetLastError());
-  // A replaced file keeps its attributes (read-only, hidden, ...) as a rename on POSIX keeps the
-  // permissions; a read-only target is refused by the move below, as on the system's own tools.
+  // A replaced file keeps its attributes (hidden, system, archive), as a replace on POSIX keeps
+  // the permissions.
   if (existing != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesA(temporary.path().c_str(), existing & ~FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(temporary.path().c_str(), existing);
   }
   if (!MoveFileExA(temporary.path().c_str(), path.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -31,8 +31,8 @@ std::string DefaultExpertPath() {
 
 void ApplyEnvironment(const Options& options) {
   if (options.registryWait) os::SetRegistryWaitLimit(*options.registryWait);
-  os::SetCurrentUserHivePath(options.registryPath.empty() ? os::DefaultHivePath()
-                                                          : options.registryPath);
+  // No file: the platform's default hive (on Windows the registry itself).
+  os::SetCurrentUserHivePath(options.registryPath);
   if (!options.desktopDir.empty()) os::SetDesktopDir(options.desktopDir);
 }
 

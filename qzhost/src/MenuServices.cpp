@@ -34,9 +34,13 @@ void MenuServices::Recycle(MenuItemRef* ref) {
 }
 
 ide::Ref<ide::TIMenuItemIntf> MenuServices::Lookup(MenuNode* node, OwnerTag owner) {
-  if (node == nullptr) return {};
+  return Lookup(NodeHandle::Of(node), owner);
+}
+
+ide::Ref<ide::TIMenuItemIntf> MenuServices::Lookup(NodeHandle handle, OwnerTag owner) {
+  if (handle.node == nullptr) return {};
   MenuItemRef* ref = Acquire();
-  ref->handle_ = NodeHandle::Of(node);
+  ref->handle_ = handle;
   ref->owner_ = owner;
   ref->owning_ = false;
   return ide::Ref<ide::TIMenuItemIntf>(ref);
@@ -88,7 +92,7 @@ ide::Ref<ide::TIMenuItemIntf> MenuItemRef::GetItem(int index) {
   ++services_->counters_.getItem;
   const MenuNode* item = node();
   if (item == nullptr) return {};
-  return services_->Lookup(MenuTree::Child(item, index), owner_);
+  return services_->Lookup(MenuTree::ChildHandle(item, index), owner_);
 }
 
 std::string MenuItemRef::GetName() {

@@ -54,131 +54,240 @@ std::size_t ItemTexts::AllocatedBytes() const {
 
 // --- ChildList --------------------------------------------------------------------------------
 
-namespace {
-std::size_t LowestBit(std::size_t i) { return i & (~i + 1); }
-}  // namespace
+ChildList::~ChildList() {
+  if (root_ != nullptr) Destroy(root_);
+}
 
-std::pair<std::size_t, int> ChildList::Locate(int index) const {
-  // A scan from the top asks for the same block or the next one: try those first.
-  if (hintStart_ >= 0 && hintBlock_ < blocks_.size()) {
-    const int size = static_cast<int>(blocks_[hintBlock_]->items.size());
-    if (index >= hintStart_ && index < hintStart_ + size) return {hintBlock_, index - hintStart_};
-    if (index >= hintStart_ + size && hintBlock_ + 1 < blocks_.size() &&
-        index < hintStart_ + size + static_cast<int>(blocks_[hintBlock_ + 1]->items.size())) {
-      hintStart_ += size;
-      ++hintBlock_;
-      return {hintBlock_, index - hintStart_};
-    }
+void ChildList::Destroy(ChildTreeNode* node) {
+  if (node->leaf) {
+    delete static_cast<ChildBlock*>(node);
+    return;
   }
-  // Descend the Fenwick tree to the block whose running total first exceeds index.
-  const std::size_t n = blocks_.size();
-  std::size_t step = 1;
-  while (step * 2 <= n) step *= 2;
-  std::size_t position = 0;
-  int rest = index;
-  for (; step > 0; step /= 2) {
-    if (position + step <= n && fenwick_[position + step] <= rest) {
-      position += step;
-      rest -= fenwick_[position];
+  auto* inner = static_cast<ChildInner*>(node);
+  for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
+  delete inner;
+}
+
+void ChildList::Flush() const {
+  if (removedFrom_.empty()) return;
+  hintBlock_ = nullptr;
+  const std::uint32_t flush = ++flushes_;
+  // Compact each leaf once; unlink the emptied ones only afterwards, so that no leaf noted
+  // twice is gone when it comes up again.
+  std::vector<ChildBlock*> emptied;
+  for (ChildBlock* block : removedFrom_) {
+    if (block->flushed == flush) continue;
+    block->flushed = flush;
+    int kept = 0;
+    for (int i = 0; i < block->size; ++i) {
+      if (block->items[i]->generation != block->generations[i]) continue;
+      block->items[kept] = block->items[i];
+      block->generations[kept] = block->generations[i];
+      ++kept;
     }
+    const int gone = block->size - kept;
+    block->size = kept;
+    if (gone > 0) AddToCounts(block, -gone);
+    if (kept == 0) emptied.push_back(block);
   }
-  hintBlock_ = position;
-  hintStart_ = index - rest;
-  return {position, rest};
+  removedFrom_.clear();
+  if (removedFrom_.capacity() > 4096) removedFrom_.shrink_to_fit();
+  removed_ = 0;
+  for (ChildBlock* block : emptied) Unlink(block);
 }
 
-int ChildList::CountBefore(std::size_t block) const {
-  int total = 0;
-  for (std::size_t i = block; i > 0; i -= LowestBit(i)) total += fenwick_[i];
-  return total;
+std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
+  Flush();
+  if (hintBlock_ != nullptr && index >= hintStart_ && index < hintStart_ + hintBlock_->size)
+    return {hintBlock_, hintStart_};
+  const ChildTreeNode* node = root_;
+  int start = 0;
+  while (!node->leaf) {
+    const auto* inner = static_cast<const ChildInner*>(node);
+    // An index past the end (an insertion there) goes to the last child.
+    int i = 0;
+    while (i < inner->size - 1 && index - start >= inner->counts[i]) start += inner->counts[i++];
+    node = inner->children[i];
+  }
+  hintBlock_ = const_cast<ChildBlock*>(static_cast<const ChildBlock*>(node));
+  hintStart_ = start;
+  return {hintBlock_, start};
 }
 
-void ChildList::AddToCount(std::size_t block, int delta) {
-  for (std::size_t i = block + 1; i < fenwick_.size(); i += LowestBit(i)) fenwick_[i] += delta;
+bool ChildList::Holds(const ChildBlock* block) const {
+  const ChildTreeNode* top = block;
+  while (top->parent != nullptr) top = top->parent;
+  return top == root_;
 }
 
-void ChildList::Renumber() {
-  std::erase_if(blocks_,
-                [](const std::unique_ptr<ChildBlock>& block) { return block->items.empty(); });
-  emptyBlocks_ = 0;
-  fenwick_.assign(blocks_.size() + 1, 0);
-  for (std::size_t i = 1; i <= blocks_.size(); ++i) {
-    blocks_[i - 1]->index = i - 1;
-    fenwick_[i] += static_cast<int>(blocks_[i - 1]->items.size());
-    const std::size_t up = i + LowestBit(i);
-    if (up <= blocks_.size()) fenwick_[up] += fenwick_[i];
+void ChildList::AddToCounts(ChildTreeNode* node, int delta) {
+  node->count += delta;
+  for (ChildTreeNode* n = node; n->parent != nullptr; n = n->parent) {
+    n->parent->counts[n->slot] += delta;
+    n->parent->count += delta;
+  }
+}
+
+ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
+  // Room in the parent first; splitting the parent may move node into its right half.
+  if (node->parent == nullptr) {
+    auto* top = new ChildInner;
+    top->leaf = false;
+    top->children[0] = node;
+    top->counts[0] = node->count;
+    top->size = 1;
+    top->count = node->count;
+    node->parent = top;
+    node->slot = 0;
+    root_ = top;
+  } else if (node->parent->size == ChildInner::kCapacity) {
+    Split(node->parent);
+  }
+  const int keep = node->size / 2;
+  const int move = node->size - keep;
+  ChildTreeNode* right = nullptr;
+  if (node->leaf) {
+    auto* from = static_cast<ChildBlock*>(node);
+    auto* to = new ChildBlock;
+    std::copy(from->items + keep, from->items + from->size, to->items);
+    std::copy(from->generations + keep, from->generations + from->size, to->generations);
+    for (int i = 0; i < move; ++i) to->items[i]->block = to;
+    to->count = move;
+    right = to;
+  } else {
+    auto* from = static_cast<ChildInner*>(node);
+    auto* to = new ChildInner;
+    to->leaf = false;
+    for (int i = 0; i < move; ++i) {
+      to->children[i] = from->children[keep + i];
+      to->counts[i] = from->counts[keep + i];
+      to->children[i]->parent = to;
+      to->children[i]->slot = i;
+      to->count += to->counts[i];
+    }
+    right = to;
+  }
+  right->size = move;
+  node->size = keep;
+  node->count -= right->count;
+
+  ChildInner* parent = node->parent;
+  const int at = node->slot + 1;
+  for (int i = parent->size; i > at; --i) {
+    parent->children[i] = parent->children[i - 1];
+    parent->counts[i] = parent->counts[i - 1];
+    parent->children[i]->slot = i;
+  }
+  parent->children[at] = right;
+  parent->counts[at] = right->count;
+  parent->counts[node->slot] = node->count;
+  ++parent->size;
+  right->parent = parent;
+  right->slot = at;
+  return right;
+}
+
+void ChildList::Unlink(ChildTreeNode* node) const {
+  if (root_ == nullptr) return;  // an earlier unlink of this flush took the last node
+  while (node != root_ && node->size == 0) {
+    ChildInner* parent = node->parent;
+    for (int i = node->slot; i + 1 < parent->size; ++i) {
+      parent->children[i] = parent->children[i + 1];
+      parent->counts[i] = parent->counts[i + 1];
+      parent->children[i]->slot = i;
+    }
+    --parent->size;
+    Destroy(node);
+    node = parent;
+  }
+  // A root with a single child hands the tree to that child.
+  while (!root_->leaf && root_->size == 1) {
+    auto* old = static_cast<ChildInner*>(root_);
+    root_ = old->children[0];
+    root_->parent = nullptr;
+    root_->slot = 0;
+    delete old;
+  }
+  if (root_->size == 0) {
+    Destroy(root_);
+    root_ = nullptr;
   }
 }
 
 MenuNode* ChildList::At(int index) const {
-  if (index < 0 || index >= count_) return nullptr;
-  const auto [b, offset] = Locate(index);
-  return blocks_[b]->items[static_cast<std::size_t>(offset)];
+  if (index < 0 || index >= Count()) return nullptr;
+  const auto [block, start] = Locate(index);
+  return block->items[index - start];
+}
+
+NodeHandle ChildList::HandleAt(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  const auto [block, start] = Locate(index);
+  return {block->items[index - start], block->generations[index - start]};
 }
 
 void ChildList::Insert(int index, MenuNode* node) {
-  hintStart_ = -1;
-  if (blocks_.empty()) {
-    blocks_.push_back(std::make_unique<ChildBlock>());
-    fenwick_.assign(2, 0);
-    emptyBlocks_ = 1;
+  Flush();
+  if (root_ == nullptr) root_ = new ChildBlock;
+  index = std::clamp(index, 0, Count());
+  // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
+  auto [block, start] = Locate(index);
+  hintBlock_ = nullptr;
+  int offset = index - start;
+  if (block->size == ChildBlock::kCapacity) {
+    auto* right = static_cast<ChildBlock*>(Split(block));
+    if (offset > block->size) {
+      offset -= block->size;
+      block = right;
+    }
   }
-  // An index at the end goes to the end of the last block; any other into the block holding it.
-  std::size_t b = blocks_.size() - 1;
-  int offset = static_cast<int>(blocks_.back()->items.size());
-  if (index < count_) std::tie(b, offset) = Locate(index);
-  hintStart_ = -1;
-  ChildBlock& block = *blocks_[b];
-  if (block.items.empty()) --emptyBlocks_;
-  block.items.insert(block.items.begin() + offset, node);
-  node->block = &block;
-  ++count_;
-  if (block.items.size() <= kBlockSize) {
-    AddToCount(b, 1);
-    return;
-  }
-  // Split the full block in two halves.
-  auto second = std::make_unique<ChildBlock>();
-  const auto half = static_cast<std::ptrdiff_t>(block.items.size() / 2);
-  second->items.assign(block.items.begin() + half, block.items.end());
-  block.items.erase(block.items.begin() + half, block.items.end());
-  for (MenuNode* moved : second->items) moved->block = second.get();
-  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
-  Renumber();
+  std::copy_backward(block->items + offset, block->items + block->size,
+                     block->items + block->size + 1);
+  std::copy_backward(block->generations + offset, block->generations + block->size,
+                     block->generations + block->size + 1);
+  block->items[offset] = node;
+  block->generations[offset] = node->generation;
+  ++block->size;
+  node->block = block;
+  AddToCounts(block, 1);
 }
 
 void ChildList::Erase(MenuNode* node) {
   ChildBlock* block = node->block;
-  if (block == nullptr || block->index >= blocks_.size() || blocks_[block->index].get() != block)
-    return;
-  auto& items = block->items;
-  const auto it = std::find(items.begin(), items.end(), node);
-  if (it == items.end()) return;
-  hintStart_ = -1;
-  items.erase(it);
+  if (block == nullptr) return;
+  // Noted only: the leaf is compacted when the order is next needed (Flush).
+  removedFrom_.push_back(block);
+  ++removed_;
   node->block = nullptr;
-  --count_;
-  AddToCount(block->index, -1);
-  // An emptied block stays until empty blocks are many, so that removing every item one at a
-  // time costs no renumbering per block.
-  if (items.empty() && ++emptyBlocks_ > 8 && emptyBlocks_ * 2 > blocks_.size()) Renumber();
 }
 
 int ChildList::IndexOf(const MenuNode* node) const {
+  Flush();
   const ChildBlock* block = node->block;
-  if (block == nullptr || block->index >= blocks_.size() || blocks_[block->index].get() != block)
-    return -1;
-  const auto& items = block->items;
-  const auto it = std::find(items.begin(), items.end(), node);
-  if (it == items.end()) return -1;
-  return CountBefore(block->index) + static_cast<int>(it - items.begin());
+  if (block == nullptr || !Holds(block)) return -1;
+  MenuNode* const* const end = block->items + block->size;
+  MenuNode* const* const it = std::find(block->items, end, node);
+  if (it == end) return -1;
+  int index = static_cast<int>(it - block->items);
+  for (const ChildTreeNode* n = block; n->parent != nullptr; n = n->parent) {
+    for (int i = 0; i < n->slot; ++i) index += n->parent->counts[i];
+  }
+  return index;
 }
 
 std::size_t ChildList::AllocatedBytes() const {
-  std::size_t bytes = sizeof(ChildList) + blocks_.capacity() * sizeof(blocks_[0]) +
-                      fenwick_.capacity() * sizeof(int);
-  for (const auto& block : blocks_)
-    bytes += sizeof(ChildBlock) + block->items.capacity() * sizeof(MenuNode*);
+  Flush();
+  std::size_t bytes = sizeof(ChildList);
+  auto add = [&](auto& self, const ChildTreeNode* node) -> void {
+    if (node->leaf) {
+      bytes += sizeof(ChildBlock);
+      return;
+    }
+    bytes += sizeof(ChildInner);
+    const auto* inner = static_cast<const ChildInner*>(node);
+    for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);
+  };
+  if (root_ != nullptr) add(add, root_);
   return bytes;
 }
 
@@ -316,6 +425,10 @@ int MenuTree::ChildCount(const MenuNode* node) {
 
 MenuNode* MenuTree::Child(const MenuNode* node, int index) {
   return node->children != nullptr ? node->children->At(index) : nullptr;
+}
+
+NodeHandle MenuTree::ChildHandle(const MenuNode* node, int index) {
+  return node->children != nullptr ? node->children->HandleAt(index) : NodeHandle{};
 }
 
 int MenuTree::IndexOf(const MenuNode* node) {

@@ -89,6 +89,11 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
 }
 
 std::string UsageText() {
+#ifdef _WIN32
+  const std::string defaultHive = "the registry's own HKEY_CURRENT_USER";
+#else
+  const std::string defaultHive = "$XDG_CONFIG_HOME/qzhost/registry.db";
+#endif
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]
        qzhost [OPTIONS] reg list|get|set|delete|delete-key|export|import ...
 
@@ -96,7 +101,8 @@ The IDE stand-in: starts like the IDE (splash form, main menu), loads add-ins th
 entry point INITEXPERT0017 and runs commands from standard input or a script.
 
 Options:
-  --registry FILE     the current user's registry hive (default $XDG_CONFIG_HOME/qzhost/registry.db)
+  --registry FILE     the current user's registry hive (default )" +
+         defaultHive + R"()
   --registry-wait MS  how long a change waits for another program's lock on the hive (default 5000)
   --expert PATH       an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
   --script FILE       read commands from FILE instead of standard input

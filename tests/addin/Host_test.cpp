@@ -167,22 +167,36 @@ TEST_F(HostTest, TheListIsCountedUpToTheFirstMissingDirectoryValue) {
             (Strings{"D1", "D2", "D3", "D4", "D6", "D7", "D8", "D9", "D10", "D11", "D12"}));
 }
 
-#ifndef _WIN32  // fifos, dangling links and POSIX permissions
 TEST_F(HostTest, ItemsAreFilteredCaptionedAndSortedLikeTheIDEs) {
-  for (const char* name : {"alpha.pas",  "Alpha.dpr",         "beta.pas",         "Gamma.dpk",
-                           "myunit.pas", "my_unit.pas",       "unit1.pas",        "unita.pas",
-                           "main2.pas",  "main.pas",          "Foo.Pas",          "x.dpk.pas",
-                           "X.DPK",      "Foo.pas.bak",       "readme.txt",       ".hidden.pas",
-                           "Zeta/z.pas", "old.pas/inner.pas", ".hiddendir/h.pas", "ro.pas",
-                           "rodir/r.pas"}) {
+  for (const char* name :
+       {"alpha.pas", "Alpha.dpr", "beta.pas", "Gamma.dpk", "myunit.pas", "my_unit.pas", "unit1.pas",
+        "unita.pas", "main2.pas", "main.pas", "Foo.Pas", "x.dpk.pas", "X.DPK", "Foo.pas.bak",
+        "readme.txt", "Zeta/z.pas", "old.pas/inner.pas", "ro.pas", "rodir/r.pas"}) {
     tree.File(std::string("src/") + name);
   }
+  // Entries that the search skips (hidden, system), and read-only ones that it lists.
+#ifdef _WIN32
+  for (const char* name : {"hidden.pas", "system.pas", "hiddendir/h.pas", "systemdir/s.pas"}) {
+    tree.File(std::string("src/") + name);
+  }
+  using Attribute = testtree::TempTree::Attribute;
+  tree.Mark("src/hidden.pas", Attribute::kHidden);
+  tree.Mark("src/system.pas", Attribute::kSystem);
+  tree.Mark("src/hiddendir", Attribute::kHidden);
+  tree.Mark("src/systemdir", Attribute::kSystem);
+  tree.Mark("src/ro.pas", Attribute::kReadOnly);
+  tree.Mark("src/rodir", Attribute::kReadOnly);
+#else
+  // Names beginning with "." are hidden; a fifo and a dangling link are system files.
+  tree.File("src/.hidden.pas");
+  tree.File("src/.hiddendir/h.pas");
   tree.Fifo("src/pipe.pas");
   tree.Symlink("src/dangling.pas", tree.Path("nowhere.pas"));
   chmod(tree.Path("src/ro.pas").c_str(), 0444);
   chmod(tree.Path("src/rodir").c_str(), 0555);
+#endif
   Entry(1, tree.Path("src"), "Src");
-  Entry(2, tree.Path("src") + "/", "Slash", "1010");  // a trailing "/": no second one
+  Entry(2, tree.Path("src/"), "Slash", "1010");  // a trailing delimiter: no second one
 
   const HostRun run = RunScript({"menu &File"});
   ExpectRunOk(run);
@@ -203,33 +217,31 @@ TEST_F(HostTest, ItemsAreFilteredCaptionedAndSortedLikeTheIDEs) {
   expected.insert(expected.end(), equal.begin(), equal.end());
   EXPECT_EQ(Captions(items), expected);
 
-  const std::string src = tree.Path("src");
   struct Expect {
     const char* caption;
     int context;
-    const char* hint;
+    const char* file;
   };
-  for (const Expect e : {Expect{"Old.pas", 0, "/old.pas"}, Expect{"Zeta", 0, "/Zeta"},
-                         Expect{"alpha", 666, "/alpha.pas"}, Expect{"Alpha.dpr", 777, "/Alpha.dpr"},
-                         Expect{"Gamma.dpk", 888, "/Gamma.dpk"}, Expect{"foo", 666, "/Foo.Pas"},
-                         Expect{"X.dpk", 888, "/X.DPK"}, Expect{"x.dpk", 666, "/x.dpk.pas"}}) {
+  for (const Expect e : {Expect{"Old.pas", 0, "old.pas"}, Expect{"Zeta", 0, "Zeta"},
+                         Expect{"alpha", 666, "alpha.pas"}, Expect{"Alpha.dpr", 777, "Alpha.dpr"},
+                         Expect{"Gamma.dpk", 888, "Gamma.dpk"}, Expect{"foo", 666, "Foo.Pas"},
+                         Expect{"X.dpk", 888, "X.DPK"}, Expect{"x.dpk", 666, "x.dpk.pas"}}) {
     const Json item = Item(items, e.caption);
     EXPECT_EQ(item["context"], e.context) << e.caption;
-    EXPECT_EQ(item["hint"], src + e.hint) << e.caption;
+    EXPECT_EQ(item["hint"], tree.Path(std::string("src/") + e.file)) << e.caption;
   }
   EXPECT_EQ(Captions(Item(items, "Old.pas")["items"]), Strings{"inner"});
   EXPECT_EQ(Captions(Item(items, "Zeta")["items"]), Strings{"z"});
 
   // FileTypes 1010: projects and units only, no sub-directories; the root keeps its hint.
   const Json slash = roots[1];
-  EXPECT_EQ(slash["hint"], src + "/");
+  EXPECT_EQ(slash["hint"], tree.Path("src/"));
   const Json slashItems = slash["items"];
   EXPECT_EQ(IndexOf(slashItems, "Zeta"), -1);
   EXPECT_EQ(IndexOf(slashItems, "Gamma.dpk"), -1);
-  EXPECT_EQ(Item(slashItems, "Alpha.dpr")["hint"], src + "/Alpha.dpr");
-  EXPECT_EQ(Item(slashItems, "beta")["hint"], src + "/beta.pas");
+  EXPECT_EQ(Item(slashItems, "Alpha.dpr")["hint"], tree.Path("src/Alpha.dpr"));
+  EXPECT_EQ(Item(slashItems, "beta")["hint"], tree.Path("src/beta.pas"));
 }
-#endif  // _WIN32
 
 TEST_F(HostTest, EmptySubDirectoriesArePrunedAtAnyDepthAndAnEmptyRootIsGreyed) {
   tree.Dir("p/empty");

@@ -1,9 +1,11 @@
-// The order in memory against a plain list of the submenu, through enough insertions to
-// split its blocks many times, with equal captions, case variants and removals.
+// The order in memory against a plain model of the submenu, through enough insertions to split
+// its nodes at every level, with equal captions, captions sharing their first 8 bytes, case
+// variants and removals.
 #include "SubmenuOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,53 +14,87 @@
 
 namespace {
 
-struct Item {
-  bool isDirectory;
-  std::string caption;
+// The submenu as two sorted lists of captions (kept as numbers into a table of texts, so that
+// a large model stays quick). Where the forward scan puts a new item: a sub-directory after the
+// last sub-directory whose caption is not greater, a file after the last file whose caption is
+// not greater (all files come after all sub-directories).
+class Model {
+ public:
+  int PositionFor(bool isDirectory, const std::string& caption) const {
+    const std::vector<int>& group = isDirectory ? directories_ : files_;
+    const auto at = std::upper_bound(group.begin(), group.end(), caption,
+                                     [&](const std::string& text, int item) {
+                                       return classlib::CompareText(text, texts_[item]) < 0;
+                                     });
+    const int rank = static_cast<int>(at - group.begin());
+    return isDirectory ? rank : Directories() + rank;
+  }
+  void Insert(bool isDirectory, const std::string& caption, int position) {
+    texts_.push_back(caption);
+    const int item = static_cast<int>(texts_.size()) - 1;
+    if (isDirectory) {
+      directories_.insert(directories_.begin() + position, item);
+    } else {
+      files_.insert(files_.begin() + (position - Directories()), item);
+    }
+  }
+  void EraseDirectory(int position) { directories_.erase(directories_.begin() + position); }
+  int Directories() const { return static_cast<int>(directories_.size()); }
+  int Count() const { return static_cast<int>(directories_.size() + files_.size()); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<int> directories_;
+  std::vector<int> files_;
 };
 
-// Where the forward scan puts a new item into the plain list.
-int ForwardScan(const std::vector<Item>& items, bool isDirectory, const std::string& caption) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool less = classlib::CompareText(caption, items[i].caption) < 0;
-    if (isDirectory ? (!items[i].isDirectory || less) : (!items[i].isDirectory && less))
-      return static_cast<int>(i);
-  }
-  return static_cast<int>(items.size());
-}
+struct OrderCase {
+  const char* what;
+  unsigned seed;
+  int steps;
+  std::string letters;  // few letters give many equal captions
+  int minimumItems;
+};
 
-TEST(SubmenuOrderTest, GivesTheForwardScansPositionThroughSplitsAndRemovals) {
-  std::mt19937 random(99);
-  // Few letters, so that equal captions and captions sharing their first 8 bytes are common.
-  const std::string letters = "aAbB_z1";
+class SubmenuOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SubmenuOrderTest, GivesTheForwardScansPositionThroughSplitsAndRemovals) {
+  const OrderCase& c = GetParam();
+  std::mt19937 random(c.seed);
+  const auto letters = static_cast<unsigned>(c.letters.size());
   auto caption = [&] {
     std::string text = random() % 2 == 0 ? "prefix12" : "";
-    for (int n = static_cast<int>(random() % 4); n > 0; --n) text += letters[random() % 7];
+    for (int n = static_cast<int>(random() % 5); n > 0; --n) text += c.letters[random() % letters];
     return text;
   };
   qz::SubmenuOrder order;
-  std::vector<Item> model;
-  std::vector<int> directoryPositions;
-  for (int step = 0; step < 3500; ++step) {
-    if (!model.empty() && model.front().isDirectory && random() % 8 == 0) {
+  Model model;
+  for (int step = 0; step < c.steps; ++step) {
+    if (model.Directories() > 0 && random() % 8 == 0) {
       // Remove a sub-directory item, as pruning does.
-      int directories = 0;
-      while (directories < static_cast<int>(model.size()) && model[directories].isDirectory)
-        ++directories;
-      const int at = static_cast<int>(random() % static_cast<unsigned>(directories));
+      const int at = static_cast<int>(random() % static_cast<unsigned>(model.Directories()));
       order.EraseDirectory(at);
-      model.erase(model.begin() + at);
+      model.EraseDirectory(at);
       continue;
     }
     const bool isDirectory = random() % 3 == 0;
     const std::string text = caption();
-    const int expected = ForwardScan(model, isDirectory, text);
+    const int expected = model.PositionFor(isDirectory, text);
     ASSERT_EQ(order.PositionFor(isDirectory, text), expected) << "step " << step << " " << text;
     order.Insert(isDirectory, text, expected);
-    model.insert(model.begin() + expected, Item{isDirectory, text});
-    ASSERT_EQ(order.Count(), static_cast<int>(model.size()));
+    model.Insert(isDirectory, text, expected);
+    ASSERT_EQ(order.Count(), model.Count());
   }
-  EXPECT_GT(model.size(), 1500u) << "enough to split the blocks several times";
+  EXPECT_GT(model.Count(), c.minimumItems) << "enough to split nodes at every level";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubmenuOrderTest,
+    ::testing::Values(
+        // Many equal captions and shared 8-byte prefixes, a tree of two levels.
+        OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
+        // Enough for leaves, inner nodes and a root above them (three levels of splits).
+        OrderCase{"deep", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
+    [](const ::testing::TestParamInfo<OrderCase>& test) { return std::string(test.param.what); });
 
 }  // namespace

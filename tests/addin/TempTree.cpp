@@ -1,6 +1,8 @@
 #include "TempTree.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -35,6 +37,22 @@ void TempTree::Symlink(const std::string& relative, const std::string& target) c
   const fs::path path = Path(relative);
   fs::create_directories(path.parent_path());
   fs::create_symlink(target, path);
+}
+
+void TempTree::Mark(const std::string& relative, Attribute attribute) const {
+  const std::string path = Path(relative);
+#ifdef _WIN32
+  const DWORD bit = attribute == Attribute::kHidden   ? FILE_ATTRIBUTE_HIDDEN
+                    : attribute == Attribute::kSystem ? FILE_ATTRIBUTE_SYSTEM
+                                                      : FILE_ATTRIBUTE_READONLY;
+  const DWORD now = GetFileAttributesA(path.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES || !SetFileAttributesA(path.c_str(), now | bit)) {
+    throw std::runtime_error("cannot set the attributes of " + path);
+  }
+#else
+  (void)attribute;
+  throw std::runtime_error("no Windows file attributes on POSIX: " + path);
+#endif
 }
 
 }  // namespace testtree

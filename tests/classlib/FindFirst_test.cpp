@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "classlib/SysUtils.h"
@@ -173,11 +174,57 @@ TEST_F(FindFirstTest, FolderThatCannotBeSearched) {
   }
 }
 
+#ifdef _WIN32
+// This process's handles in the system's list of every process's handles
+// (NtQuerySystemInformation, SystemExtendedHandleInformation), or -1.
+int HandlesInTheSystemsList() {
+  struct Entry {
+    void* object;
+    ULONG_PTR process;
+    ULONG_PTR handle;
+    ULONG access;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG attributes;
+    ULONG reserved;
+  };
+  struct List {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    Entry entries[1];
+  };
+  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  constexpr ULONG kSystemExtendedHandleInformation = 64;
+  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+  std::vector<char> buffer(1 << 16);
+  LONG status = kInfoLengthMismatch;
+  while (status == kInfoLengthMismatch && buffer.size() < (1u << 28)) {
+    ULONG length = 0;
+    status = query(kSystemExtendedHandleInformation, buffer.data(),
+                   static_cast<ULONG>(buffer.size()), &length);
+    if (status == kInfoLengthMismatch) buffer.resize(buffer.size() * 2);
+  }
+  if (status != 0) return -1;
+  const auto* list = reinterpret_cast<const List*>(buffer.data());
+  int count = 0;
+  for (ULONG_PTR i = 0; i < list->count; ++i) {
+    if (list->entries[i].process == GetCurrentProcessId()) ++count;
+  }
+  return count;
+}
+#endif
+
 // The process's open descriptors (handles on Windows), or -1 when they cannot be counted.
 int OpenDescriptors() {
 #ifdef _WIN32
   DWORD handles = 0;
-  return GetProcessHandleCount(GetCurrentProcess(), &handles) ? static_cast<int>(handles) : -1;
+  if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles > 0) {
+    return static_cast<int>(handles);
+  }
+  return HandlesInTheSystemsList();  // Wine's GetProcessHandleCount gives 0
 #else
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");
@@ -190,7 +237,6 @@ int OpenDescriptors() {
 
 TEST_F(FindFirstTest, AnUnfinishedSearchIsClosedByItsRecord) {
   const int before = OpenDescriptors();
-  // Wine counts no handles (GetProcessHandleCount gives 0); Windows and Linux do.
   if (before <= 0) GTEST_SKIP() << "the system counts no descriptors of this process";
   {
     TSearchRec rec;

@@ -1,7 +1,9 @@
 #include "classlib/SysUtils.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,6 +180,46 @@ TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(Read(Path("list.txt")), "new\r\nthrough the link\r\n");
 }
 
+#else   // the Windows cases: the file's own attributes, a file that another program holds open
+TEST_F(SaveToFileTest, ReplacesAnExistingFileKeepingItsAttributes) {
+  const std::string hidden = Path("hidden.txt");
+  std::ofstream(hidden, std::ios::binary) << "a much longer old content\r\n";
+  ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  classlib::TStringList list;
+  list.Add("new");
+  list.SaveToFile(hidden);
+  EXPECT_EQ(Read(hidden), "new\r\n");
+  EXPECT_NE(GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  // A read-only file is refused, as the system's own tools refuse it, and stays as it was.
+  const std::string readOnly = Path("readonly.txt");
+  std::ofstream(readOnly, std::ios::binary) << "old\r\n";
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(list.SaveToFile(readOnly), classlib::EFileError);
+  EXPECT_EQ(Read(readOnly), "old\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"hidden.txt", "readonly.txt"}));
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SaveToFileTest, AFailedReplaceLeavesTheOldFileWhole) {
+  const std::string target = Path("list.txt");
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  // Another program reads the file and lets nobody delete or rename it meanwhile.
+  const HANDLE reader = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  classlib::TStringList list;
+  for (int i = 0; i < 10; ++i) list.Add("a new line");
+  try {
+    list.SaveToFile(target);
+    ADD_FAILURE() << "replaced a file that another program holds open";
+  } catch (const classlib::EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + target + "\": "), std::string::npos) << e.what();
+  }
+  CloseHandle(reader);
+  EXPECT_EQ(Read(target), "old\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"list.txt"});  // no temporary file left
+}
 #endif  // _WIN32
 
 TEST_F(SaveToFileTest, FailureNamesThePathAndTheReason) {

@@ -262,38 +262,81 @@ NewItem Named(const char* caption) {
   return item;
 }
 
-// The blocked child list against a plain vector, through enough inserts and removals at
-// random positions to split blocks many times.
-TEST(ChildListTest, MatchesAVectorUnderRandomInsertsAndRemovals) {
+// The child list against a plain vector, through enough inserts and removals at random
+// positions to split leaves and inner nodes at every level, and then removed to nothing (which
+// takes emptied nodes out and the root down), with lookups by position, by node (IndexOf) and
+// by handle checked against the vector on the way.
+struct ChildListCase {
+  const char* what;
+  int steps;
+  unsigned removeOneIn;  // of the steps, on average
+  int checkEvery;
+};
+
+class ChildListTest : public ::testing::TestWithParam<ChildListCase> {};
+
+TEST_P(ChildListTest, MatchesAVectorUnderRandomInsertsAndRemovals) {
+  const ChildListCase& c = GetParam();
   MenuTree tree;
   MenuNode* parent = tree.Insert(tree.Bar(), -1, Named("P"));
   std::vector<MenuNode*> model;
   std::mt19937 random(12345);
-  for (int step = 0; step < 6000; ++step) {
-    const bool remove = !model.empty() && random() % 3 == 0;
+  auto check = [&] {
+    ASSERT_EQ(MenuTree::ChildCount(parent), static_cast<int>(model.size()));
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(MenuTree::Child(parent, static_cast<int>(i)), model[i]) << "at " << i;
+      ASSERT_EQ(MenuTree::ChildHandle(parent, static_cast<int>(i)).get(), model[i]) << "at " << i;
+      ASSERT_EQ(MenuTree::IndexOf(model[i]), static_cast<int>(i));
+    }
+    // Backwards too: the lookup hint must not be trusted blindly.
+    for (std::size_t i = model.size(); i-- > 0;)
+      ASSERT_EQ(MenuTree::Child(parent, static_cast<int>(i)), model[i]);
+  };
+  for (int step = 0; step < c.steps; ++step) {
+    const bool remove = !model.empty() && random() % c.removeOneIn == 0;
     if (remove) {
       const std::size_t at = random() % model.size();
       tree.Remove(model[at]);
       model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
     } else {
       const int at = static_cast<int>(random() % (model.size() + 1));
+      // An insertion right after a lookup of its position, as the add-in does.
+      if (random() % 2 == 0) MenuTree::Child(parent, at);
       MenuNode* node = tree.Insert(parent, at, Named("x"));
       model.insert(model.begin() + at, node);
     }
-    if (step % 500 == 0 || step == 5999) {
-      ASSERT_EQ(MenuTree::ChildCount(parent), static_cast<int>(model.size()));
-      for (std::size_t i = 0; i < model.size(); ++i) {
-        ASSERT_EQ(MenuTree::Child(parent, static_cast<int>(i)), model[i]) << "at " << i;
-        ASSERT_EQ(MenuTree::IndexOf(model[i]), static_cast<int>(i));
-      }
-      // Backwards too: the lookup hint must not be trusted blindly.
-      for (std::size_t i = model.size(); i-- > 0;)
-        ASSERT_EQ(MenuTree::Child(parent, static_cast<int>(i)), model[i]);
+    if (step % c.checkEvery == 0) {
+      ASSERT_NO_FATAL_FAILURE(check());
     }
   }
+  ASSERT_NO_FATAL_FAILURE(check());
   EXPECT_EQ(MenuTree::Child(parent, -1), nullptr);
   EXPECT_EQ(MenuTree::Child(parent, static_cast<int>(model.size())), nullptr);
+  EXPECT_EQ(MenuTree::ChildHandle(parent, static_cast<int>(model.size())).node, nullptr);
+
+  // A removed item's handle, taken before, no longer gives it.
+  const NodeHandle first = MenuTree::ChildHandle(parent, 0);
+  while (!model.empty()) {
+    const std::size_t at = random() % model.size();
+    tree.Remove(model[at]);
+    model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    if (model.size() % c.checkEvery == 0) {
+      ASSERT_NO_FATAL_FAILURE(check());
+    }
+  }
+  EXPECT_EQ(first.get(), nullptr);
+  EXPECT_EQ(MenuTree::ChildCount(parent), 0);
+  MenuNode* again = tree.Insert(parent, 0, Named("y"));
+  EXPECT_EQ(MenuTree::Child(parent, 0), again);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChildListTest,
+                         ::testing::Values(ChildListCase{"thousands", 6000, 3, 500},
+                                           // inner nodes that split below a root of their own
+                                           ChildListCase{"tens_of_thousands", 12000, 8, 3000}),
+                         [](const ::testing::TestParamInfo<ChildListCase>& test) {
+                           return std::string(test.param.what);
+                         });
 
 // A large submenu stays within the host's memory budget per item, and reading it allocates
 // no new reference objects.

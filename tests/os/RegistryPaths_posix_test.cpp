@@ -2,13 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "TempDir.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
 
@@ -85,20 +82,6 @@ TEST_F(EnvironmentTest, CurrentUserHiveIsTheDefaultUntilSet) {
   os::SetCurrentUserHivePath("/elsewhere/hive.db");
   EXPECT_EQ(os::CurrentUserHivePath(), "/elsewhere/hive.db");
   os::SetCurrentUserHivePath("");
-}
-
-TEST(MakeDirsTest, MakesMissingParentsAndRefusesFiles) {
-  const testsupport::TempDir temp("qzdirs");
-  const std::string& dir = temp.Root();
-
-  EXPECT_TRUE(os::MakeDirs(dir + "/a/b//c/"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir + "/a/b/c"));
-  EXPECT_TRUE(os::MakeDirs(dir + "/a/b"));  // already there
-
-  std::ofstream(dir + "/file") << "x";
-  EXPECT_FALSE(os::MakeDirs(dir + "/file"));
-  EXPECT_FALSE(os::MakeDirs(dir + "/file/sub"));
-  EXPECT_FALSE(os::MakeDirs(""));
 }
 
 }  // namespace

@@ -22,17 +22,18 @@ using HINSTANCE = std::uintptr_t;
 inline constexpr std::string_view kRtBitmap = "BITMAP";
 inline constexpr std::string_view kRtRcData = "RCDATA";
 
-HINSTANCE HInstanceOf(const void* address);
+CLASSLIB_API HINSTANCE HInstanceOf(const void* address);
 
 // Adds a resource of a module. The bytes must outlive the registration (static data).
 // Names and types compare without regard to ASCII case.
-void RegisterResource(HINSTANCE module, std::string_view type, std::string_view name,
-                      std::span<const std::uint8_t> data);
+CLASSLIB_API void RegisterResource(HINSTANCE module, std::string_view type, std::string_view name,
+                                   std::span<const std::uint8_t> data);
 // Withdraws every resource of a module.
-void UnregisterResources(HINSTANCE module);
+CLASSLIB_API void UnregisterResources(HINSTANCE module);
 // The bytes of a resource, or empty.
-std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module, std::string_view type,
-                                                         std::string_view name);
+CLASSLIB_API std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module,
+                                                                           std::string_view type,
+                                                                           std::string_view name);
 
 // Registers a module's resources for as long as this object lives; a module keeps one as a
 // static object, so that loading registers them and unloading withdraws them.

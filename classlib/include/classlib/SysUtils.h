@@ -23,28 +23,28 @@ class CLASSLIB_API Exception : public std::runtime_error {
 };
 
 // a-z to A-Z; every other character unchanged.
-std::string UpperCase(std::string_view text);
+CLASSLIB_API std::string UpperCase(std::string_view text);
 // A-Z to a-z; every other character unchanged.
-std::string LowerCase(std::string_view text);
+CLASSLIB_API std::string LowerCase(std::string_view text);
 // Compares as unsigned 8-bit codes after mapping a-z to A-Z: below 0, 0 or above 0. The
 // shorter of two texts of which one begins the other is the smaller.
-int CompareText(std::string_view a, std::string_view b);
+CLASSLIB_API int CompareText(std::string_view a, std::string_view b);
 // Removes leading and trailing blanks and control characters (codes up to 32).
-std::string Trim(std::string_view text);
+CLASSLIB_API std::string Trim(std::string_view text);
 // Replaces every occurrence of pattern, compared without regard to ASCII case.
-std::string ReplaceTextAll(std::string_view text, std::string_view pattern,
-                           std::string_view replacement);
+CLASSLIB_API std::string ReplaceTextAll(std::string_view text, std::string_view pattern,
+                                        std::string_view replacement);
 
 // The path delimiter of file names on this platform ("\" on Windows, "/" on POSIX): the OS
 // layer's.
 inline constexpr char PathDelim = os::kPathDelim;
 // The part of a file name after its last path delimiter or ":" (on Windows "/" delimits too).
-std::string ExtractFileName(std::string_view path);
+CLASSLIB_API std::string ExtractFileName(std::string_view path);
 // The extension: from the last "." to the end, when no delimiter or ":" follows that ".".
-std::string ExtractFileExt(std::string_view path);
+CLASSLIB_API std::string ExtractFileExt(std::string_view path);
 
-bool DirectoryExists(const std::string& path);
-bool FileExists(const std::string& path);
+CLASSLIB_API bool DirectoryExists(const std::string& path);
+CLASSLIB_API bool FileExists(const std::string& path);
 
 // File attribute bits of the file search.
 inline constexpr int faReadOnly = 0x01;
@@ -82,11 +82,11 @@ enum class TFindDetail { fdAll, fdKindsOnly };
 // or volume attribute, and directories, are returned only when attr includes that attribute;
 // read-only and archive entries are always returned. Returns 0 with the first match in rec,
 // or a non-zero error code when nothing matches or the folder cannot be searched.
-int FindFirst(const std::string& path, int attr, TSearchRec& rec,
-              TFindDetail detail = TFindDetail::fdAll);
+CLASSLIB_API int FindFirst(const std::string& path, int attr, TSearchRec& rec,
+                           TFindDetail detail = TFindDetail::fdAll);
 // The next match: 0, or non-zero at the end.
-int FindNext(TSearchRec& rec);
+CLASSLIB_API int FindNext(TSearchRec& rec);
 // Ends the search; safe to call more than once.
-void FindClose(TSearchRec& rec);
+CLASSLIB_API void FindClose(TSearchRec& rec);
 
 }  // namespace classlib

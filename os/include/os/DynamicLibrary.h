@@ -1,6 +1,8 @@
 // Shared libraries loaded at run time, and module handles.
 #pragma once
 
+#include "os/Api.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,12 +13,12 @@ namespace os {
 using ModuleHandle = std::uintptr_t;
 
 // The handle of the module (executable or shared library) that contains address.
-ModuleHandle ModuleHandleOf(const void* address);
+QZ_OS_API ModuleHandle ModuleHandleOf(const void* address);
 // The file of a module, or "" when unknown.
-std::string ModuleFileName(ModuleHandle module);
+QZ_OS_API std::string ModuleFileName(ModuleHandle module);
 
 // A loaded shared library; move-only, the destructor unloads it.
-class DynamicLibrary {
+class QZ_OS_API DynamicLibrary {
  public:
   // Loads the library at path; on failure returns empty and sets error to the system's text.
   static std::optional<DynamicLibrary> Load(const std::string& path, std::string& error);

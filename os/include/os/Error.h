@@ -6,6 +6,8 @@
 // Registry.h); everything else reports an Error through its result.
 #pragma once
 
+#include "os/Api.h"
+
 #include <string>
 
 namespace os {
@@ -30,10 +32,10 @@ struct Error {
 };
 
 // The error of the calling thread's last failed system call (errno, GetLastError()).
-Error LastError();
+QZ_OS_API Error LastError();
 // The Error for a system error number.
-Error ErrorFromNative(int native);
+QZ_OS_API Error ErrorFromNative(int native);
 // The system's error number for a kind, for APIs whose results are system error numbers.
-int NativeErrorNumber(ErrorKind kind);
+QZ_OS_API int NativeErrorNumber(ErrorKind kind);
 
 }  // namespace os

@@ -16,6 +16,8 @@
 // system and archive bits; read-only, size and time stay 0.
 #pragma once
 
+#include "os/Api.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,7 +58,7 @@ enum class EntryDetail {
 
 // Reads one directory's entries, "." and ".." included, in the order the system gives them.
 // Move-only; the destructor closes the directory.
-class DirReader {
+class QZ_OS_API DirReader {
  public:
   // Empty when the directory cannot be opened (missing, not a directory, no access); then
   // *error, when given, receives the system's error number (os::ErrorFromNative classifies
@@ -80,10 +82,10 @@ class DirReader {
 };
 
 // True when path names an existing directory (following symbolic links).
-bool DirectoryExists(const std::string& path);
+QZ_OS_API bool DirectoryExists(const std::string& path);
 // True when path names an existing file that is not a directory.
-bool FileExists(const std::string& path);
+QZ_OS_API bool FileExists(const std::string& path);
 // The identity of the file at path (following symbolic links), or empty.
-std::optional<FileId> IdentityOf(const std::string& path);
+QZ_OS_API std::optional<FileId> IdentityOf(const std::string& path);
 
 }  // namespace os

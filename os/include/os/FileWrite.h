@@ -1,6 +1,8 @@
 // Whole-file writes that never leave a half-written file.
 #pragma once
 
+#include "os/Api.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +31,7 @@ enum class FileAccess {
 // old file (or no file), never a part of the new one. Its permissions follow access;
 // a path that leads through a symbolic link replaces the file that the link names.
 // Empty on success.
-std::optional<FileWriteFailure> WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                                    FileAccess access = FileAccess::kUsual);
+QZ_OS_API std::optional<FileWriteFailure> WriteFileAtomically(
+    const std::string& path, std::string_view bytes, FileAccess access = FileAccess::kUsual);
 
 }  // namespace os

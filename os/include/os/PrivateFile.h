@@ -2,6 +2,8 @@
 // that user can read or write them.
 #pragma once
 
+#include "os/Api.h"
+
 #include <optional>
 #include <string>
 
@@ -18,6 +20,6 @@ struct PrivateFileFailure {
 // missing (empty), private to the current user: on POSIX a new folder is mode 0700 and a new
 // file 0600, whatever the umask. A file or folder that exists already keeps its mode (the user
 // may have chosen it). Empty on success, also when everything existed.
-std::optional<PrivateFileFailure> PreparePrivateFile(const std::string& path);
+QZ_OS_API std::optional<PrivateFileFailure> PreparePrivateFile(const std::string& path);
 
 }  // namespace os

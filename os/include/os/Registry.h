@@ -1,4 +1,7 @@
-// The current user's registry hive, stored in one SQLite database file.
+// The current user's registry hive: the interface of every hive, and the hive file, one SQLite
+// database (Hive::Open). The Windows registry itself is a hive too (os/SystemRegistry.h, Windows
+// only), with the registry's own order, letter-case rules and locking; what follows describes
+// the hive file.
 //
 // Keys form a tree addressed by paths with "\" between the names ("Software\Maker\App");
 // key names and value names compare without regard to ASCII letter case, and keep the case
@@ -13,6 +16,8 @@
 // never an error: it is an empty optional or a false result.
 #pragma once
 
+#include "os/Api.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -24,7 +29,7 @@
 
 namespace os {
 
-class RegistryError : public std::runtime_error {
+class QZ_OS_API RegistryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -39,7 +44,7 @@ enum class RegType : std::uint32_t {
 };
 
 // The REG_... name of a type ("REG_SZ"), or "REG_NONE" for an unknown one.
-std::string_view RegTypeName(RegType type);
+QZ_OS_API std::string_view RegTypeName(RegType type);
 
 // The data of a REG_DWORD value: a number as 4 little-endian bytes, and the number in such
 // data; nothing when the data is not exactly 4 bytes long.
@@ -64,7 +69,7 @@ struct RegValue {
 // An opened key: its identity within one hive. Stays valid while the key exists.
 using RegKeyId = std::int64_t;
 
-class Hive {
+class QZ_OS_API Hive {
  public:
   // Opens (creating when missing) the hive file at path, and its parent folders.
   static std::unique_ptr<Hive> Open(const std::string& path);
@@ -94,7 +99,7 @@ class Hive {
   // Groups several changes into one atomic step: either all of them reach the hive or none
   // does (an exception, or a process killed before Commit, leaves the hive as it was).
   // Transactions nest; only the outermost commit writes.
-  class Transaction {
+  class QZ_OS_API Transaction {
    public:
     explicit Transaction(Hive& hive);
     Transaction(const Transaction&) = delete;
@@ -113,24 +118,28 @@ class Hive {
   virtual void Rollback() = 0;
 };
 
-// The hive of the current user that the process works with. The host sets it once at start;
-// until then it is the default hive file (DefaultHivePath()); "" returns to the default.
-// Changing the path closes the hive object that CurrentUserHive() gave out before, so no
-// reference to it, key id from it or Transaction on it may still be in use.
-void SetCurrentUserHivePath(const std::string& path);
-std::string CurrentUserHivePath();
+// The hive of the current user that the process works with: a hive file, or "" for the
+// platform's default hive (the default). The host sets it once at start. The default is the
+// hive file DefaultHivePath() on POSIX and the Windows registry itself on Windows
+// (os/SystemRegistry.h). Changing the path closes the hive object that CurrentUserHive() gave
+// out before, so no reference to it, key id from it or Transaction on it may still be in use.
+QZ_OS_API void SetCurrentUserHivePath(const std::string& path);
+// The file, or for the default hive its name: DefaultHivePath() on POSIX, "HKEY_CURRENT_USER"
+// on Windows.
+QZ_OS_API std::string CurrentUserHivePath();
 // The process's shared hive object for the current user (opened on first use).
-Hive& CurrentUserHive();
-// The file qzhost/registry.db in the user's configuration folder (ConfigDir()).
-std::string DefaultHivePath();
+QZ_OS_API Hive& CurrentUserHive();
+// The file qzhost/registry.db in the user's configuration folder (ConfigDir()): the default hive
+// on POSIX.
+QZ_OS_API std::string DefaultHivePath();
 
 // How long an operation that changes a hive waits while another process holds the hive's write
 // lock, before it fails with RegistryError ("another program kept the hive locked ..."). Reads
 // never wait. The limit is the whole wait: nothing is tried again after it. Hives opened after
 // the call use the new limit; a negative one counts as zero (fail at once).
 inline constexpr std::chrono::milliseconds kDefaultRegistryWaitLimit{5000};
-void SetRegistryWaitLimit(std::chrono::milliseconds limit);
-std::chrono::milliseconds RegistryWaitLimit();
+QZ_OS_API void SetRegistryWaitLimit(std::chrono::milliseconds limit);
+QZ_OS_API std::chrono::milliseconds RegistryWaitLimit();
 
 namespace testing {
 
@@ -139,7 +148,7 @@ namespace testing {
 // hive of this process) succeed and the one after them fails with RegistryError, once, as a
 // full disk would; then writes succeed again. A negative count (the default) switches it off.
 // Reads, and the commit itself, are never failed.
-void SetRegistryWriteFailure(int afterNWrites);
+QZ_OS_API void SetRegistryWriteFailure(int afterNWrites);
 
 }  // namespace testing
 }  // namespace os

@@ -20,6 +20,8 @@
 // Everything here runs on the user-interface thread; the functions are not thread-safe.
 #pragma once
 
+#include "os/Api.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,32 +76,33 @@ struct BROWSEINFOA {
 // Shows the modal folder dialog. Returns the chosen folder's item-id list (the caller frees it
 // with CoTaskMemFree), or null when the dialog was cancelled or bi is null. An exception thrown
 // by the callback or the handler leaves through this call after the dialog is destroyed.
-LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi);
+QZ_OS_API LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi);
 
 // Writes the file-system path of pidl, with its NUL, into path (kMaxPath characters at most).
 // False, with path set to "" when it is not null, for a null list, an item outside the file
 // system, or a path of kMaxPath characters or more.
-bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path);
+QZ_OS_API bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path);
 
 // Frees an item-id list returned by this file's functions. Accepts null.
-void CoTaskMemFree(void* block);
+QZ_OS_API void CoTaskMemFree(void* block);
 
 // Sets the caption of a folder dialog's window. False when wnd is no open folder dialog.
-bool SetWindowTextA(HWND wnd, const char* text);
+QZ_OS_API bool SetWindowTextA(HWND wnd, const char* text);
 
 // Sends kBffmSetStatusTextA or kBffmSetSelectionA to a folder dialog's window. Returns 0;
 // other messages, and windows that are no open folder dialog, are ignored.
-std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+QZ_OS_API std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam,
+                                     std::intptr_t lParam);
 
 // Helpers in the spirit of the shell's ILCreateFromPath, mainly for tests. Each returns a new
 // list that the caller frees with CoTaskMemFree, or null for a null or empty argument.
 // Unlike the shell, the path need not exist.
-LPITEMIDLIST ILCreateFromPathA(const char* path);
+QZ_OS_API LPITEMIDLIST ILCreateFromPathA(const char* path);
 // An item of the namespace that has no file-system path (as "Control Panel" has none).
-LPITEMIDLIST ILCreateNonFileSystemItemA(const char* displayName);
+QZ_OS_API LPITEMIDLIST ILCreateNonFileSystemItemA(const char* displayName);
 
 // The number of item-id lists allocated by this file's functions and not yet freed.
-std::size_t LiveItemIdListCount();
+QZ_OS_API std::size_t LiveItemIdListCount();
 
 class NativeFolderDialog;  // the shell's own dialog window, on Windows
 
@@ -110,7 +113,7 @@ using ItemIdListPtr = std::unique_ptr<ITEMIDLIST, ItemIdListFree>;
 
 // One open folder dialog, as its handler sees it. Created and destroyed by SHBrowseForFolderA;
 // the handler borrows it while RunFolderDialog runs.
-class FolderDialog {
+class QZ_OS_API FolderDialog {
  public:
   enum class State { kOpen, kOk, kCancelled };
 
@@ -180,7 +183,7 @@ class FolderDialog {
 };
 
 // What the host implements to let its user work a folder dialog.
-class FolderDialogHandler {
+class QZ_OS_API FolderDialogHandler {
  public:
   virtual ~FolderDialogHandler() = default;
   // Called once per dialog, after the callback has had kBffmInitialized, so the caption,
@@ -192,8 +195,8 @@ class FolderDialogHandler {
 
 // Installs the host's handler (not owned; null removes it: dialogs are then cancelled, or on
 // Windows shown as the shell's own dialog).
-void SetFolderDialogHandler(FolderDialogHandler* handler);
-FolderDialogHandler* GetFolderDialogHandler();
+QZ_OS_API void SetFolderDialogHandler(FolderDialogHandler* handler);
+QZ_OS_API FolderDialogHandler* GetFolderDialogHandler();
 
 // On Windows, with no handler installed, SHBrowseForFolderA shows the shell's own dialog: the
 // BROWSEINFOA goes to the shell, the callback gets the real window and the real messages (the
@@ -204,7 +207,7 @@ FolderDialogHandler* GetFolderDialogHandler();
 // WM_COMMAND); it is called from inside the dialog's own message loop once the window is up,
 // and the dialog's state follows the window, whether the driver or the window's user closes it.
 // Elsewhere there is no shell dialog and the driver is never called. Not owned; null removes it.
-void SetNativeFolderDialogDriver(FolderDialogHandler* driver);
-FolderDialogHandler* GetNativeFolderDialogDriver();
+QZ_OS_API void SetNativeFolderDialogDriver(FolderDialogHandler* driver);
+QZ_OS_API FolderDialogHandler* GetNativeFolderDialogDriver();
 
 }  // namespace os

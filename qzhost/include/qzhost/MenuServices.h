@@ -92,6 +92,8 @@ class MenuServices {
   // A reference to node that owns nothing, or empty for a null node. owner is whose calls
   // come through it (items inserted through it are counted for that owner).
   ide::Ref<ide::TIMenuItemIntf> Lookup(MenuNode* node, OwnerTag owner);
+  // The same from a handle (taken from the node's parent, without reading the node).
+  ide::Ref<ide::TIMenuItemIntf> Lookup(NodeHandle handle, OwnerTag owner);
   // The owning reference for a newly inserted node.
   ide::Ref<ide::TIMenuItemIntf> Owning(MenuNode* node, OwnerTag owner);
 

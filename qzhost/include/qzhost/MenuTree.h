@@ -7,16 +7,15 @@
 // removed (or reused) one.
 //
 // Cost model (the add-in builds menus of up to a million items one call at a time):
-//   * children are kept in a blocked sequence (ChildList) with a Fenwick tree over the block
-//     sizes: inserting or removing at any position moves at most one block of pointers and
-//     updates O(log blocks) counts, and the child at a position is found in O(log blocks), or
-//     at once when the previous lookup was in the same or the preceding block (a scan from the
-//     top);
+//   * children are kept in a B+ tree counted by items (ChildList): inserting or removing at
+//     any position moves at most one leaf of 64 pointers and updates the counts above it, and
+//     the child at a position is found in O(log n), or at once when the previous lookup was in
+//     the same leaf (a scan from the top, or an insertion at the position just looked at);
 //   * an item's three texts share one allocation, so an item costs about 90 bytes plus its
 //     texts; a hint that begins with the parent's hint (a file's path below its folder's) keeps
 //     only the rest, and MenuTree::Hint puts the whole together again;
-//   * IndexOf costs one block plus O(log blocks), FindByName the whole tree, removing an item
-//     its subtree.
+//   * IndexOf costs one leaf plus O(log n), FindByName the whole tree, removing an item its
+//     subtree.
 #pragma once
 
 #include <cstddef>
@@ -93,47 +92,102 @@ struct NodeHandle {
   }
 };
 
-struct ChildBlock {
-  std::vector<MenuNode*> items;
-  std::size_t index = 0;  // the block's place in its list
+// A node of a ChildList's tree: a leaf (ChildBlock) holds items, an inner node (ChildInner)
+// holds nodes with the number of items below each.
+struct ChildInner;
+struct ChildTreeNode {
+  ChildInner* parent = nullptr;
+  int slot = 0;   // the node's place among its parent's children
+  int size = 0;   // items of a leaf, children of an inner node
+  int count = 0;  // items below
+  bool leaf = true;
+  std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
-// The ordered children of one item.
+struct ChildBlock : ChildTreeNode {
+  static constexpr int kCapacity = 64;
+  MenuNode* items[kCapacity];
+  // Each item's generation beside it, so that a handle to a child is made from the leaf alone,
+  // without a visit to the child (a cache miss per lookup in a large submenu).
+  std::uint32_t generations[kCapacity];
+};
+
+struct ChildInner : ChildTreeNode {
+  static constexpr int kCapacity = 32;
+  ChildTreeNode* children[kCapacity];
+  int counts[kCapacity];
+};
+
+// The ordered children of one item, in a B+ tree counted by items: finding the child at a
+// position, inserting and removing touch one leaf of at most 64 items and the nodes above it
+// (about log base 16 of the count), and a split moves half a node, so a million inserts at
+// random positions stay n log n. A removal only notes the item's leaf; the leaves noted are
+// compacted by the next call that reads or changes the order, so releasing a whole menu child
+// by child, as an add-in does, never visits the leaves at all. Owns its nodes; the items are
+// the MenuTree's.
 class ChildList {
  public:
-  static constexpr std::size_t kBlockSize = 512;
+  ChildList() = default;
+  ChildList(const ChildList&) = delete;
+  ChildList& operator=(const ChildList&) = delete;
+  ~ChildList();
 
-  int Count() const { return count_; }
+  int Count() const { return root_ != nullptr ? root_->count - removed_ : 0; }
   // The child at index, or null when out of range.
   MenuNode* At(int index) const;
+  // A handle to the child at index, or an empty one when out of range.
+  NodeHandle HandleAt(int index) const;
   // Inserts node at index (0 <= index <= Count()); sets node->block.
   void Insert(int index, MenuNode* node);
-  // Takes node (a child of this list) out of it.
+  // Takes node (a child of this list, about to be forgotten by the MenuTree, which changes its
+  // generation) out of it.
   void Erase(MenuNode* node);
   int IndexOf(const MenuNode* node) const;
 
   template <class F>
   void ForEach(F&& f) const {
-    for (const auto& block : blocks_)
-      for (MenuNode* node : block->items) f(node);
+    Flush();
+    if (root_ != nullptr) Visit(root_, f);
   }
   std::size_t AllocatedBytes() const;
 
  private:
-  // The block holding index (0 <= index < Count()) and the index's offset in it.
-  std::pair<std::size_t, int> Locate(int index) const;
-  int CountBefore(std::size_t block) const;
-  void AddToCount(std::size_t block, int delta);
-  // Numbers the blocks and rebuilds the counts after blocks came or went; drops empty blocks.
-  void Renumber();
+  template <class F>
+  static void Visit(const ChildTreeNode* node, F& f) {
+    if (node->leaf) {
+      const auto* block = static_cast<const ChildBlock*>(node);
+      for (int i = 0; i < block->size; ++i) f(block->items[i]);
+      return;
+    }
+    const auto* inner = static_cast<const ChildInner*>(node);
+    for (int i = 0; i < inner->size; ++i) Visit(inner->children[i], f);
+  }
+  static void Destroy(ChildTreeNode* node);
+  // Takes the removed items out of their leaves: an item whose generation is no longer the one
+  // its leaf keeps has been forgotten.
+  void Flush() const;
+  // The leaf holding index (0 <= index < Count()) and the index of its first item.
+  std::pair<ChildBlock*, int> Locate(int index) const;
+  // Whether block is a leaf of this list.
+  bool Holds(const ChildBlock* block) const;
+  // Splits the full node in two and puts the new right half after it in its parent, which
+  // may split in turn; returns the right half.
+  ChildTreeNode* Split(ChildTreeNode* node);
+  // Adds delta to the counts from node up to the root.
+  static void AddToCounts(ChildTreeNode* node, int delta);
+  // Takes an emptied node out of its parent, and the parent too when that empties.
+  void Unlink(ChildTreeNode* node) const;
 
-  std::vector<std::unique_ptr<ChildBlock>> blocks_;
-  std::vector<int> fenwick_;  // 1-based Fenwick tree over the block sizes
-  int count_ = 0;
-  std::size_t emptyBlocks_ = 0;  // left in place by removals until there are many
-  // The last lookup's block and the index of its first child; reset by every change.
-  mutable std::size_t hintBlock_ = 0;
-  mutable int hintStart_ = -1;
+  mutable ChildTreeNode* root_ = nullptr;
+  // The leaves of the items removed since the last Flush (a leaf once per removal), and how
+  // many items those were.
+  mutable std::vector<ChildBlock*> removedFrom_;
+  mutable int removed_ = 0;
+  mutable std::uint32_t flushes_ = 0;
+  // The last lookup's leaf and the index of its first item; reset by every change but the
+  // insertion that follows a lookup of the same position.
+  mutable ChildBlock* hintBlock_ = nullptr;
+  mutable int hintStart_ = 0;
 };
 
 // Told about every change of a tree's items, on the thread that makes it; a front end uses it
@@ -189,6 +243,8 @@ class MenuTree {
 
   static int ChildCount(const MenuNode* node);
   static MenuNode* Child(const MenuNode* node, int index);
+  // A handle to that child, made without reading the child itself.
+  static NodeHandle ChildHandle(const MenuNode* node, int index);
   // Position within the parent; -1 for the bar.
   static int IndexOf(const MenuNode* node);
   // The first item, in depth-first menu order, whose component name equals name (without

@@ -1,6 +1,6 @@
 // Options: the host's command line.
 //
-//   --registry FILE   the current user's registry hive (default os::DefaultHivePath())
+//   --registry FILE   the current user's registry hive (default: the platform's own, os::CurrentUserHive)
 //   --registry-wait MS  how long a change waits for another program's lock on the hive
 //   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
 //   --script FILE     read commands from FILE instead of standard input
