@@ -121,14 +121,20 @@ int SubmenuOrder::Run::ChildAt(const Inner& inner, int& rank) {
   return child;
 }
 
-SubmenuOrder::Run::Leaf* SubmenuOrder::Run::NewLeaf() {
-  leaves_.push_back(std::make_unique_for_overwrite<Leaf>());
-  return leaves_.back().get();
+template <class T>
+T* SubmenuOrder::Run::Pool<T>::New() {
+  if (used_ == chunkSize_) {
+    chunkSize_ = chunkSize_ == 0 ? 1 : std::min(chunkSize_ * 2, kMaxChunk);
+    chunks_.push_back(std::make_unique_for_overwrite<T[]>(chunkSize_));
+    used_ = 0;
+  }
+  return &chunks_.back()[used_++];
 }
 
+SubmenuOrder::Run::Leaf* SubmenuOrder::Run::NewLeaf() { return leaves_.New(); }
+
 SubmenuOrder::Run::Inner* SubmenuOrder::Run::NewInner() {
-  inners_.push_back(std::make_unique_for_overwrite<Inner>());
-  Inner* inner = inners_.back().get();
+  Inner* inner = inners_.New();
   inner->leaf = false;
   return inner;
 }
@@ -188,9 +194,20 @@ int SubmenuOrder::Run::UpperBound(const Key& key, const std::string& texts) cons
   while (!node->leaf) {
     Inner* inner = static_cast<Inner*>(node);
     // The first child whose last key is greater than key holds the bound; when there is none,
-    // the bound is the end of the last child.
-    const int i = std::min(CountNotGreater(inner->lasts, inner->size, key, texts), inner->size - 1);
-    for (int k = 0; k < inner->size; ++k) rank += k < i ? inner->counts[k] : 0;
+    // the bound is the end of the last child. One pass counts the children whose last prefix
+    // is smaller and the keys below them; those of an equal last prefix are compared in full.
+    const int size = inner->size;
+    int i = 0;
+    int below = 0;
+    for (int k = 0; k < size; ++k) {
+      const bool passed = inner->lasts.prefix[k] < key.prefix;
+      i += passed ? 1 : 0;
+      below += passed ? inner->counts[k] : 0;
+    }
+    while (i < size && inner->lasts.prefix[i] == key.prefix && !Less(key, inner->lasts.Get(i), texts))
+      below += inner->counts[i++];
+    if (i == size) below -= inner->counts[--i];
+    rank += below;
     searchPath_[depth++] = {inner, i};
     node = inner->children[i];
   }

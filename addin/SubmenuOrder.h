@@ -128,8 +128,22 @@ class SubmenuOrder {
     mutable Leaf* searchLeaf_ = nullptr;  // null when there is no such search
     mutable int searchOffset_ = 0;
     mutable int searchRank_ = 0;
-    std::vector<std::unique_ptr<Leaf>> leaves_;
-    std::vector<std::unique_ptr<Inner>> inners_;
+    // Nodes handed out of chunks that double in size (up to kMaxChunk nodes), so that the nodes
+    // of a large submenu lie together in memory, away from the many small allocations made
+    // between them, and a small submenu takes one node.
+    template <class T>
+    class Pool {
+     public:
+      T* New();
+
+     private:
+      static constexpr std::size_t kMaxChunk = 256;
+      std::vector<std::unique_ptr<T[]>> chunks_;
+      std::size_t chunkSize_ = 0;
+      std::size_t used_ = 0;
+    };
+    Pool<Leaf> leaves_;
+    Pool<Inner> inners_;
   };
 
   // Appends the upper-cased caption to texts_ and gives its key.

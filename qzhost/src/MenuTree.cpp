@@ -54,18 +54,39 @@ std::size_t ItemTexts::AllocatedBytes() const {
 
 // --- ChildList --------------------------------------------------------------------------------
 
+// The leaves go with their chunks.
 ChildList::~ChildList() {
   if (root_ != nullptr) Destroy(root_);
 }
 
-void ChildList::Destroy(ChildTreeNode* node) {
+void ChildList::Destroy(ChildTreeNode* node) const {
   if (node->leaf) {
-    delete static_cast<ChildBlock*>(node);
+    freeBlocks_.push_back(static_cast<ChildBlock*>(node));
     return;
   }
   auto* inner = static_cast<ChildInner*>(node);
   for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
   delete inner;
+}
+
+ChildBlock* ChildList::NewBlock() {
+  if (!freeBlocks_.empty()) {
+    ChildBlock* block = freeBlocks_.back();
+    freeBlocks_.pop_back();
+    block->parent = nullptr;
+    block->slot = 0;
+    block->size = 0;
+    block->count = 0;
+    block->leaf = true;
+    block->flushed = 0;
+    return block;
+  }
+  if (blockChunkUsed_ == blockChunkSize_) {
+    blockChunkSize_ = blockChunkSize_ == 0 ? 1 : std::min<std::size_t>(blockChunkSize_ * 2, 64);
+    blockChunks_.push_back(std::make_unique_for_overwrite<ChildBlock[]>(blockChunkSize_));
+    blockChunkUsed_ = 0;
+  }
+  return &blockChunks_.back()[blockChunkUsed_++];
 }
 
 void ChildList::Flush() const {
@@ -104,9 +125,14 @@ std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
   int start = 0;
   while (!node->leaf) {
     const auto* inner = static_cast<const ChildInner*>(node);
-    // An index past the end (an insertion there) goes to the last child.
+    // An index past the end (an insertion there) goes to the last child. One pass without
+    // branches on the counts: a lookup at a random position would mispredict the loop's end.
     int i = 0;
-    while (i < inner->size - 1 && index - start >= inner->counts[i]) start += inner->counts[i++];
+    for (int k = 0; k < inner->size - 1; ++k) {
+      const bool next = i == k && index - start >= inner->counts[k];
+      start += next ? inner->counts[k] : 0;
+      i += next ? 1 : 0;
+    }
     node = inner->children[i];
   }
   hintBlock_ = const_cast<ChildBlock*>(static_cast<const ChildBlock*>(node));
@@ -148,7 +174,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   ChildTreeNode* right = nullptr;
   if (node->leaf) {
     auto* from = static_cast<ChildBlock*>(node);
-    auto* to = new ChildBlock;
+    auto* to = NewBlock();
     std::copy(from->items + keep, from->items + from->size, to->items);
     std::copy(from->generations + keep, from->generations + from->size, to->generations);
     for (int i = 0; i < move; ++i) to->items[i]->block = to;
@@ -228,7 +254,7 @@ NodeHandle ChildList::HandleAt(int index) const {
 
 void ChildList::Insert(int index, MenuNode* node) {
   Flush();
-  if (root_ == nullptr) root_ = new ChildBlock;
+  if (root_ == nullptr) root_ = NewBlock();
   index = std::clamp(index, 0, Count());
   // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
   auto [block, start] = Locate(index);
@@ -277,12 +303,12 @@ int ChildList::IndexOf(const MenuNode* node) const {
 
 std::size_t ChildList::AllocatedBytes() const {
   Flush();
-  std::size_t bytes = sizeof(ChildList);
+  std::size_t bytes = sizeof(ChildList) + freeBlocks_.capacity() * sizeof(ChildBlock*) +
+                      blockChunks_.capacity() * sizeof(blockChunks_[0]);
+  for (std::size_t i = 0, size = 1; i < blockChunks_.size(); ++i, size = std::min<std::size_t>(size * 2, 64))
+    bytes += size * sizeof(ChildBlock);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
-    if (node->leaf) {
-      bytes += sizeof(ChildBlock);
-      return;
-    }
+    if (node->leaf) return;  // counted with the chunks
     bytes += sizeof(ChildInner);
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);

@@ -20,7 +20,8 @@
 // Key ids are open registry handles: an id keeps naming the key it was opened on, and names
 // nothing once that key is deleted, even when a key of the same name is made again. Value names
 // and data pass through the ANSI ("A") functions of advapi32; a value name holding a NUL
-// character is refused.
+// character is refused. GetValue gives the value's name as asked, Values the names as stored.
+// Steps in a running transaction match names by ASCII letter case, as the hive file does.
 #pragma once
 
 #include <memory>
