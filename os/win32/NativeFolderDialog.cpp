@@ -56,14 +56,48 @@ LRESULT CALLBACK DialogProc(::HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   return session->OnMessage(msg, wParam, lParam);
 }
 
+// ole32, loaded the first time a shell dialog opens: the layer's library does not make every
+// program that uses it load COM.
+struct Ole32 {
+  using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
+  using Uninitialize = void(WINAPI*)();
+  using Free = void(WINAPI*)(LPVOID);
+  Initialize initialize = nullptr;
+  Uninitialize uninitialize = nullptr;
+  Free free = nullptr;
+};
+
+const Ole32& Com() {
+  static const Ole32 ole = [] {
+    Ole32 o;
+    if (HMODULE module = LoadLibraryA("ole32.dll")) {  // kept for the process's life
+      o.initialize = reinterpret_cast<Ole32::Initialize>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CoInitializeEx")));
+      o.uninitialize = reinterpret_cast<Ole32::Uninitialize>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CoUninitialize")));
+      o.free = reinterpret_cast<Ole32::Free>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CoTaskMemFree")));
+    }
+    return o;
+  }();
+  return ole;
+}
+
+// The system's CoTaskMemFree, for the shell's lists.
+void FreeShellList(void* list) {
+  if (list != nullptr && Com().free != nullptr) Com().free(list);
+}
+
 // COM for the shell's dialog, on this thread, for one call.
 class ComScope {
  public:
-  ComScope() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComScope()
+      : ok_(Com().initialize != nullptr &&
+            SUCCEEDED(Com().initialize(nullptr, COINIT_APARTMENTTHREADED))) {}
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
   ~ComScope() {
-    if (ok_) CoUninitialize();
+    if (ok_ && Com().uninitialize != nullptr) Com().uninitialize();
   }
 
  private:
@@ -99,7 +133,7 @@ LPITEMIDLIST NativeFolderDialog::Browse(BROWSEINFOA* bi, FolderDialogHandler* dr
     ::ILFree(const_cast<::LPITEMIDLIST>(real.pidlRoot));
   bi->iImage = real.iImage;
   if (session.failure_ != nullptr) {
-    ::CoTaskMemFree(chosen);
+    FreeShellList(chosen);
     std::rethrow_exception(session.failure_);
   }
   if (chosen == nullptr) return nullptr;
@@ -115,7 +149,7 @@ bool NativeFolderDialog::PathOf(void* shell, char* path) {
   return ::SHGetPathFromIDListA(static_cast<::LPCITEMIDLIST>(shell), path) != 0;
 }
 
-void NativeFolderDialog::Free(void* shell) { ::CoTaskMemFree(shell); }
+void NativeFolderDialog::Free(void* shell) { FreeShellList(shell); }
 
 NativeFolderDialog::~NativeFolderDialog() {
   if (window_ != 0) detail::RegisterDialog(window_, nullptr);

@@ -96,6 +96,19 @@ native-menu &File
 screenshot '$(win "$run/window.bmp")'
 SCRIPT
 
+# The README's three pictures (docs/pictures), on the demo's settings: a directory menu open
+# with its columns of 20, the configuration dialog with its list, the About face.
+cat >"$run/pictures.qzs" <<SCRIPT
+screenshot '$(win "$run/menu.png")' &File '&Library units'
+click &Tools 'Configure Q&Z Expert...'
+dialog
+screenshot '$(win "$run/config.png")'
+click AboutBtn
+dialog
+screenshot '$(win "$run/about.png")'
+close
+SCRIPT
+
 # A session in the dialog that must give the same JSON with windows as headless.
 cat >"$run/dialog.qzs" <<SCRIPT
 reg set '$key' Directory1 '$(win "$run/Big")'
@@ -153,6 +166,9 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$wine" "$qzhost" --json --registry "Z:$run/dialog-windows.db" --script "Z:$run/dialog.qzs" \
     >"$run/dialog-windows.jsonl" 2>"$run/dialog-windows.err"
   echo $? >"$run/dialog-windows.rc"
+  "$wine" "$qzhost" --json --registry "Z:$run/demo.db" --script "Z:$run/pictures.qzs" \
+    >"$run/pictures.jsonl" 2>"$run/pictures.err"
+  echo $? >"$run/pictures.rc"
   echo native-splash >"$run/nosplash.qzs"
   "$wine" "$qzhost" --json --registry "Z:$run/nosplash.db" --script "Z:$run/nosplash.qzs" \
     -qznoSplash >"$run/nosplash.jsonl" 2>"$run/nosplash.err"
@@ -170,7 +186,7 @@ timeout 60 "$wine" "$qzhost" --headless --json --registry "$(win "$run/dialog-he
   status=$?
 echo $status >"$run/dialog-headless.rc"
 
-for name in windows demo-windows demo-headless dialog-windows dialog-headless nosplash; do
+for name in windows demo-windows demo-headless dialog-windows dialog-headless nosplash pictures; do
   if [ "$(cat "$run/$name.rc")" != 0 ]; then
     echo "qzhost.exe failed on $name (status $(cat "$run/$name.rc")):" >&2
     cat "$run/$name.err" "$run/$name.jsonl" >&2
@@ -180,4 +196,8 @@ done
 status=0
 timeout 60 "$wine" "$guicheck" "$(win "$run")" || status=$?
 timeout 60 "$wineserver" -w || true
+# QZ_UPDATE_PICTURES=DIR copies the checked pictures there (docs/pictures for the README).
+if [ "$status" = 0 ] && [ -n "${QZ_UPDATE_PICTURES:-}" ]; then
+  cp "$run/menu.png" "$run/config.png" "$run/about.png" "$QZ_UPDATE_PICTURES/"
+fi
 exit $status
