@@ -2,6 +2,7 @@
 // the right-click pop-up menu and TImage's AutoSize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -302,7 +303,10 @@ TEST(ControlFocus, DestroyedFocusedControlLeavesNoActiveControlBehind) {
 
 // The bytes of a bitmap resource (no file header) of 24 bits per pixel.
 std::vector<std::uint8_t> BitmapResource(std::int32_t width, std::int32_t height) {
-  std::vector<std::uint8_t> bytes(40, 0);
+  // The 40-byte header, then the rows; made at their whole size at once.
+  const auto rowBytes = static_cast<std::size_t>((width * 24 + 31) / 32 * 4);
+  std::vector<std::uint8_t> bytes(40 + rowBytes * static_cast<std::size_t>(height), 0x7F);
+  std::fill_n(bytes.begin(), 40, std::uint8_t{0});
   auto put32 = [&](std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
@@ -311,8 +315,6 @@ std::vector<std::uint8_t> BitmapResource(std::int32_t width, std::int32_t height
   put32(8, static_cast<std::uint32_t>(height));
   bytes[12] = 1;   // planes
   bytes[14] = 24;  // bits per pixel
-  const auto rowBytes = static_cast<std::size_t>((width * 24 + 31) / 32 * 4);
-  bytes.resize(bytes.size() + rowBytes * static_cast<std::size_t>(height), 0x7F);
   return bytes;
 }
 
