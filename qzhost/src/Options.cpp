@@ -1,5 +1,7 @@
 #include "qzhost/Options.h"
 
+#include "os/Platform.h"
+
 #include <optional>
 
 namespace qzhost {
@@ -91,9 +93,12 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
 std::string UsageText() {
 #ifdef _WIN32
   const std::string defaultHive = "the registry's own HKEY_CURRENT_USER";
+  const std::string defaultDesktop = "the shell's desktop folder";
 #else
   const std::string defaultHive = "$XDG_CONFIG_HOME/qzhost/registry.db";
+  const std::string defaultDesktop = "$XDG_DESKTOP_DIR, else ~/Desktop";
 #endif
+  const std::string defaultExpert = std::string("qzexpert4") + os::kSharedLibrarySuffix;
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]
        qzhost [OPTIONS] reg list|get|set|delete|delete-key|export|import ...
 
@@ -104,10 +109,12 @@ Options:
   --registry FILE     the current user's registry hive (default )" +
          defaultHive + R"()
   --registry-wait MS  how long a change waits for another program's lock on the hive (default 5000)
-  --expert PATH       an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
+  --expert PATH       an add-in to load; repeatable (default: )" +
+         defaultExpert + R"( beside qzhost)
   --script FILE       read commands from FILE instead of standard input
   --json              print one JSON object per line, a "done" object after each command
-  --desktop DIR       the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
+  --desktop DIR       the user's desktop folder (default )" +
+         defaultDesktop + R"()
   --headless          no windows (Windows: the IDE's main window is not opened)
   --help              this text
   --version           the version

@@ -33,16 +33,27 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // The key's path below HKEY_CURRENT_USER.
 std::string KeyPath(const std::string& key) {
   std::string_view path = key;
+  bool named = false;  // the key begins with HKEY_CURRENT_USER or HKCU
   for (std::string_view root : {"HKEY_CURRENT_USER", "HKCU"}) {
     if (StartsWithNoCase(path, root) && (path.size() == root.size() || path[root.size()] == '\\')) {
       path.remove_prefix(root.size());
+      named = true;
       break;
     }
   }
-  if (StartsWithNoCase(path, "HKEY_"))
-    throw CommandError("only HKEY_CURRENT_USER has a registry on this platform: " + key);
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  // Another root, by its full name or by the short one that reg.exe and the registry editor
+  // take, is never a key below HKEY_CURRENT_USER of that name (unless HKCU\ says so).
+  const std::string_view first = path.substr(0, path.find('\\'));
+  bool otherRoot = StartsWithNoCase(first, "HKEY_");
+  for (std::string_view root : {"HKLM", "HKU", "HKCR", "HKCC"})
+    otherRoot = otherRoot || (first.size() == root.size() && StartsWithNoCase(first, root));
+  if (otherRoot && !named)
+    throw CommandError(
+        "only keys under HKEY_CURRENT_USER can be used, since this host keeps only the current "
+        "user's registry: " +
+        key);
   return std::string(path);
 }
 
@@ -66,7 +77,12 @@ Json Data(const os::RegValue& value) {
   }
 }
 
-std::string TypeName(os::RegType type) { return std::string(os::RegTypeName(type)); }
+// "REG_SZ", or "type 7" for a number without a name: such a value is no REG_NONE.
+std::string TypeName(os::RegType type) {
+  const std::string_view name = os::RegTypeName(type);
+  if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
+  return "type " + std::to_string(static_cast<std::uint32_t>(type));
+}
 
 os::RegType ParseType(const std::string& text) {
   if (text == "sz") return os::RegType::Sz;

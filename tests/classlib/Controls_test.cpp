@@ -2,6 +2,7 @@
 // the right-click pop-up menu and TImage's AutoSize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +125,26 @@ TEST(ControlChanges, SettersNotifyTheNativeViewOnlyOnARealChange) {
     c.change(control);
     EXPECT_EQ(view.updates, c.updates) << c.what;
   }
+}
+
+TEST(ControlChanges, ParentsHearOfTheirControlsAndAFormOfItsFocus) {
+  CountingView formView, panelView, otherView;  // outlive the controls that tell them
+  TForm form(nullptr);
+  TWinControl panel(&form), other(&form), edit(&form);
+  panel.SetParent(&form);
+  other.SetParent(&form);
+  form.SetNative(&formView);
+  panel.SetNative(&panelView);
+  other.SetNative(&otherView);
+  edit.SetParent(&panel);  // a native window for it is made on the panel's
+  EXPECT_EQ(panelView.updates, 1);
+  edit.SetParent(&other);  // both parents change
+  EXPECT_EQ(panelView.updates, 2);
+  EXPECT_EQ(otherView.updates, 1);
+  const int before = formView.updates;
+  form.SetActiveControl(&edit);
+  form.SetActiveControl(&edit);  // no change, nothing to tell
+  EXPECT_EQ(formView.updates, before + 1);
 }
 
 // A form on screen with a panel holding a control, the chain that user input passes.
@@ -282,7 +303,10 @@ TEST(ControlFocus, DestroyedFocusedControlLeavesNoActiveControlBehind) {
 
 // The bytes of a bitmap resource (no file header) of 24 bits per pixel.
 std::vector<std::uint8_t> BitmapResource(std::int32_t width, std::int32_t height) {
-  std::vector<std::uint8_t> bytes(40, 0);
+  // The 40-byte header, then the rows; made at their whole size at once.
+  const auto rowBytes = static_cast<std::size_t>((width * 24 + 31) / 32 * 4);
+  std::vector<std::uint8_t> bytes(40 + rowBytes * static_cast<std::size_t>(height), 0x7F);
+  std::fill_n(bytes.begin(), 40, std::uint8_t{0});
   auto put32 = [&](std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
@@ -291,8 +315,6 @@ std::vector<std::uint8_t> BitmapResource(std::int32_t width, std::int32_t height
   put32(8, static_cast<std::uint32_t>(height));
   bytes[12] = 1;   // planes
   bytes[14] = 24;  // bits per pixel
-  const auto rowBytes = static_cast<std::size_t>((width * 24 + 31) / 32 * 4);
-  bytes.resize(bytes.size() + rowBytes * static_cast<std::size_t>(height), 0x7F);
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 #   OBJDUMP or NM  the tool that lists the exports: OBJDUMP -p for a Windows DLL (its export
 #                  table), NM -D --defined-only for a POSIX shared library (its dynamic symbols)
 #   LIBRARY        the library
+#   PE32_DLL       (with OBJDUMP) ON: the file must be a 32-bit Windows DLL (PE32, i386)
 # and either
 #   EXACTLY        the names it must export, and no others (a list), or
 #   NAMESPACE      the layer's namespace (os, classlib),
@@ -132,6 +133,10 @@ if(DEFINED OBJDUMP)
   execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed: ${result}")
+  endif()
+  if(PE32_DLL AND NOT (dump MATCHES "file format pei-i386" AND dump MATCHES "\n[ \t]+DLL\n"
+                       AND dump MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)"))
+    message(FATAL_ERROR "${LIBRARY} is not a 32-bit Windows DLL (PE32):\n${dump}")
   endif()
   # The names follow the line "[Ordinal/Name Pointer] Table", one "[   n] name" per line.
   string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)

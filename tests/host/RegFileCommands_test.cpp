@@ -87,6 +87,21 @@ TEST_F(RegFileCommandsTest, ExportDeleteAndImportGiveBackEveryValueInBothForms) 
   EXPECT_TRUE(testsupport::ReadFile(File("s.reg")).starts_with("\xFF\xFEW\0"s));
 }
 
+TEST_F(RegFileCommandsTest, ValuesOfTypesWithoutANameAreListedWithTheirNumberNotAsRegNone) {
+  // As the registry editor exports a list of strings, a QWORD and a REG_NONE.
+  std::ofstream(File("types.reg"), std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Types]\r\n"
+         "\"multi\"=hex(7):61,00,62,00,00,00\r\n\"qword\"=hex(b):05,00,00,00,00,00,00,00\r\n"
+         "\"none\"=hex(0):\r\n";
+  Reg({"import", File("types.reg")});
+  const Json values = Reg({"list", "Software\\Types"})["values"];
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0]["type"], "type 7");
+  EXPECT_EQ(values[1]["type"], "type 11");
+  EXPECT_EQ(values[2]["type"], "REG_NONE");
+  EXPECT_EQ(Reg({"get", "Software\\Types", "multi"})["value-type"], "type 7");
+}
+
 TEST_F(RegFileCommandsTest, ACleanExportRestoresTheKeyExactlyAndAPlainOneMerges) {
   const std::string k = "Software\\Marhaven\\QZ Expert\\Delphi 4";
   Reg({"set", k, "Directory1", "/a"});
@@ -175,7 +190,27 @@ TEST_F(RegFileCommandsTest, WrongWordsAndUnreadableFilesAreErrors) {
   EXPECT_EQ(RegError({"export", "HKEY_CURRENT_USER", File("x.reg"), "--clean"}),
             "--clean cannot be used for HKEY_CURRENT_USER itself, which is never deleted");
   EXPECT_EQ(RegError({"export", "HKEY_LOCAL_MACHINE\\Software", File("x.reg")}),
-            "only HKEY_CURRENT_USER has a registry on this platform: HKEY_LOCAL_MACHINE\\Software");
+            "only keys under HKEY_CURRENT_USER can be used, since this host keeps only the "
+            "current user's registry: HKEY_LOCAL_MACHINE\\Software");
+}
+
+TEST_F(RegFileCommandsTest, OtherRootsAreRefusedInTheirShortFormsTooAndNothingIsMade) {
+  // The short names that the registry editor and reg.exe take for the other roots: such a key
+  // is no key below HKEY_CURRENT_USER named "HKLM".
+  for (const char* key : {"HKLM\\Software\\QA", "hklm", "HKU\\.DEFAULT", "HKCR\\.pas",
+                          "HKCC\\System", "HKEY_USERS\\x", "\\HKLM\\Software"}) {
+    SCOPED_TRACE(key);
+    const std::string error = RegError({"set", key, "v", "1"});
+    EXPECT_TRUE(error.starts_with("only keys under HKEY_CURRENT_USER can be used")) << error;
+    EXPECT_TRUE(error.ends_with(key)) << error;
+  }
+  EXPECT_TRUE(TreeOf("").size() <= 1) << "a key was made";
+  // A name that only begins like a short root is an ordinary key, and so is a key named HKLM
+  // that the path puts under HKCU.
+  Reg({"set", "HKLMX\\Software", "v", "1"});
+  Reg({"set", "HKCU\\HKLM", "v", "1"});
+  EXPECT_EQ(TreeOf("HKLMX").size(), 2u);
+  EXPECT_EQ(TreeOf("HKLM").size(), 1u);
 }
 
 TEST_F(RegFileCommandsTest, TextModeSaysWhatWasExportedAndImported) {
