@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <stdexcept>
 
 namespace qz {
@@ -123,12 +125,23 @@ int SubmenuOrder::Run::ChildAt(const Inner& inner, int& rank) {
 
 template <class T>
 T* SubmenuOrder::Run::Pool<T>::New() {
+  static_assert(std::is_trivially_destructible_v<T>, "the large chunks are never destroyed");
   if (used_ == chunkSize_) {
-    chunkSize_ = chunkSize_ == 0 ? 1 : std::min(chunkSize_ * 2, kMaxChunk);
-    chunks_.push_back(std::make_unique_for_overwrite<T[]>(chunkSize_));
+    inLarge_ = made_ * sizeof(T) >= kHeapBytes;
+    if (inLarge_) {
+      chunkSize_ = os::kLargeRegionBytes / sizeof(T);
+      chunk_ = static_cast<T*>(large_.Allocate(chunkSize_ * sizeof(T), alignof(T)));
+    } else {
+      chunkSize_ = chunkSize_ == 0 ? 1 : std::min(chunkSize_ * 2, kMaxChunk);
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(chunkSize_));
+      chunk_ = chunks_.back().get();
+    }
     used_ = 0;
   }
-  return &chunks_.back()[used_++];
+  ++made_;
+  T* node = chunk_ + used_++;
+  // A heap chunk's nodes were made with it; a large chunk is raw memory.
+  return inLarge_ ? new (node) T : node;
 }
 
 SubmenuOrder::Run::Leaf* SubmenuOrder::Run::NewLeaf() { return leaves_.New(); }

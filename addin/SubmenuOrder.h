@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/LargePages.h"
+
 namespace qz {
 
 class SubmenuOrder {
@@ -130,7 +132,9 @@ class SubmenuOrder {
     mutable int searchRank_ = 0;
     // Nodes handed out of chunks that double in size (up to kMaxChunk nodes), so that the nodes
     // of a large submenu lie together in memory, away from the many small allocations made
-    // between them, and a small submenu takes one node.
+    // between them, and a small submenu takes one node. Past kHeapBytes of nodes (a submenu of
+    // about 90,000 items), the chunks are large-page regions, which a search that
+    // lands on a leaf at random reaches with fewer TLB misses and page faults.
     template <class T>
     class Pool {
      public:
@@ -138,9 +142,14 @@ class SubmenuOrder {
 
      private:
       static constexpr std::size_t kMaxChunk = 256;
+      static constexpr std::size_t kHeapBytes = std::size_t{2} << 20;
       std::vector<std::unique_ptr<T[]>> chunks_;
+      os::LargeArena large_;
+      T* chunk_ = nullptr;
       std::size_t chunkSize_ = 0;
       std::size_t used_ = 0;
+      std::size_t made_ = 0;  // nodes handed out in all
+      bool inLarge_ = false;  // chunk_ is in large_
     };
     Pool<Leaf> leaves_;
     Pool<Inner> inners_;

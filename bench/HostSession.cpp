@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "os/LargePages.h"
+
 #include "QZConsts.h"
 #include "classlib/Registry.h"
 
@@ -44,9 +46,10 @@ const qzhost::MenuNode* HostSession::DirectoryMenu(const std::string& caption) {
 
 std::size_t HeapInUse() {
   // Large blocks (a vector of a million references, say) are mapped on their own, outside the
-  // arena: they count as well.
+  // arena: they count as well, and so do the large-page regions of the menus' big pools,
+  // mapped in whole (not only the part touched).
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + os::LargeRegion::BytesMapped();
 }
 
 }  // namespace qzbench

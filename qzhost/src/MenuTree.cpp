@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "classlib/SysUtils.h"
+#include "os/LargePages.h"
 
 namespace qzhost {
 
@@ -54,18 +57,59 @@ std::size_t ItemTexts::AllocatedBytes() const {
 
 // --- ChildList --------------------------------------------------------------------------------
 
+struct ChildList::LargeNodes {
+  os::LargeArena arena;
+  // Freed nodes of each kind, linked through their parent pointers.
+  ChildTreeNode* freeLeaves = nullptr;
+  ChildTreeNode* freeInners = nullptr;
+};
+
 ChildList::~ChildList() {
   if (root_ != nullptr) Destroy(root_);
 }
 
 void ChildList::Destroy(ChildTreeNode* node) {
+  // Large nodes go with the list's regions, all at once.
   if (node->leaf) {
-    delete static_cast<ChildBlock*>(node);
+    if (!node->large) delete static_cast<ChildBlock*>(node);
     return;
   }
   auto* inner = static_cast<ChildInner*>(node);
   for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
-  delete inner;
+  if (!inner->large) delete inner;
+}
+
+template <class T>
+T* ChildList::NewNode() {
+  static_assert(std::is_trivially_destructible_v<T>, "large nodes are never destroyed");
+  if (nodesMade_ < kHeapNodes) {
+    ++nodesMade_;
+    return new T;
+  }
+  if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
+  ChildTreeNode*& free = std::is_same_v<T, ChildBlock> ? large_->freeLeaves : large_->freeInners;
+  void* memory = free;
+  if (free != nullptr)
+    free = free->parent;
+  else
+    memory = large_->arena.Allocate(sizeof(T), alignof(T));
+  T* node = new (memory) T;
+  node->large = true;
+  return node;
+}
+
+void ChildList::FreeNode(ChildTreeNode* node) const {
+  if (!node->large) {
+    if (node->leaf)
+      delete static_cast<ChildBlock*>(node);
+    else
+      delete static_cast<ChildInner*>(node);
+    return;
+  }
+  ChildTreeNode*& free = node->leaf ? large_->freeLeaves : large_->freeInners;
+  // The free list borrows the parent pointer of a node no longer in the tree.
+  node->parent = reinterpret_cast<ChildInner*>(free);
+  free = node;
 }
 
 void ChildList::Flush() const {
@@ -136,7 +180,7 @@ void ChildList::AddToCounts(ChildTreeNode* node, int delta) {
 ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   // Room in the parent first; splitting the parent may move node into its right half.
   if (node->parent == nullptr) {
-    auto* top = new ChildInner;
+    auto* top = NewNode<ChildInner>();
     top->leaf = false;
     top->children[0] = node;
     top->counts[0] = node->count;
@@ -153,7 +197,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   ChildTreeNode* right = nullptr;
   if (node->leaf) {
     auto* from = static_cast<ChildBlock*>(node);
-    auto* to = new ChildBlock;
+    auto* to = NewNode<ChildBlock>();
     std::copy(from->items + keep, from->items + from->size, to->items);
     std::copy(from->generations + keep, from->generations + from->size, to->generations);
     for (int i = 0; i < move; ++i) to->items[i]->block = to;
@@ -161,7 +205,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
     right = to;
   } else {
     auto* from = static_cast<ChildInner*>(node);
-    auto* to = new ChildInner;
+    auto* to = NewNode<ChildInner>();
     to->leaf = false;
     for (int i = 0; i < move; ++i) {
       to->children[i] = from->children[keep + i];
@@ -202,7 +246,7 @@ void ChildList::Unlink(ChildTreeNode* node) const {
       parent->children[i]->slot = i;
     }
     --parent->size;
-    Destroy(node);
+    FreeNode(node);
     node = parent;
   }
   // A root with a single child hands the tree to that child.
@@ -211,10 +255,10 @@ void ChildList::Unlink(ChildTreeNode* node) const {
     root_ = old->children[0];
     root_->parent = nullptr;
     root_->slot = 0;
-    delete old;
+    FreeNode(old);
   }
   if (root_->size == 0) {
-    Destroy(root_);
+    FreeNode(root_);
     root_ = nullptr;
   }
 }
@@ -233,7 +277,7 @@ NodeHandle ChildList::HandleAt(int index) const {
 
 void ChildList::Insert(int index, MenuNode* node) {
   Flush();
-  if (root_ == nullptr) root_ = new ChildBlock;
+  if (root_ == nullptr) root_ = NewNode<ChildBlock>();
   index = std::clamp(index, 0, Count());
   // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
   auto [block, start] = Locate(index);
@@ -285,14 +329,15 @@ std::size_t ChildList::AllocatedBytes() const {
   std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
     if (node->leaf) {
-      bytes += sizeof(ChildBlock);
+      bytes += node->large ? 0 : sizeof(ChildBlock);
       return;
     }
-    bytes += sizeof(ChildInner);
+    bytes += node->large ? 0 : sizeof(ChildInner);
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);
   };
   if (root_ != nullptr) add(add, root_);
+  if (large_ != nullptr) bytes += large_->arena.MappedBytes();
   return bytes;
 }
 
@@ -310,6 +355,14 @@ MenuTree::~MenuTree() {
   if (observer_ != nullptr) observer_->TreeGone();
 }
 
+void MenuTree::PoolChunkDeleter::operator()(MenuNode* nodes) const {
+  if (!large) {
+    delete[] nodes;
+    return;
+  }
+  std::destroy_n(nodes, kPoolChunk);
+}
+
 MenuNode* MenuTree::Allocate() {
   if (!free_.empty()) {
     MenuNode* node = free_.back();
@@ -317,7 +370,14 @@ MenuNode* MenuTree::Allocate() {
     return node;
   }
   if (poolUsed_ == kPoolChunk) {
-    pool_.push_back(std::make_unique<MenuNode[]>(kPoolChunk));
+    if (pool_.size() < kHeapChunks) {
+      pool_.emplace_back(new MenuNode[kPoolChunk]());
+    } else {
+      void* memory = poolLarge_.Allocate(kPoolChunk * sizeof(MenuNode), alignof(MenuNode));
+      MenuNode* nodes = static_cast<MenuNode*>(memory);
+      std::uninitialized_value_construct_n(nodes, kPoolChunk);
+      pool_.emplace_back(nodes, PoolChunkDeleter{true});
+    }
     poolUsed_ = 0;
   }
   return &pool_.back()[poolUsed_++];
@@ -494,7 +554,8 @@ std::size_t MenuTree::RemoveAddInItems() {
 
 std::size_t MenuTree::AllocatedBytes() const {
   std::size_t bytes =
-      pool_.size() * kPoolChunk * sizeof(MenuNode) + free_.capacity() * sizeof(MenuNode*);
+      std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
+      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
   for (const auto& chunk : pool_) {
     for (std::size_t i = 0; i < kPoolChunk; ++i) {
       const MenuNode& node = chunk[i];

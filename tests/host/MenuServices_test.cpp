@@ -1,6 +1,7 @@
 // The menu services against the rules of the host interface: insert positions, removal only
 // through the reference InsertItem returned, lookups anywhere in the tree, the SetFlags mask,
 // and references that outlive their item.
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -337,6 +338,50 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChildListTest,
                          [](const ::testing::TestParamInfo<ChildListCase>& test) {
                            return std::string(test.param.what);
                          });
+
+// A submenu large enough that its child list's nodes and the tree's items move on from the heap
+// to large-page regions: positions near the end (cheap for the vector that models the order)
+// through growth, shrinking that empties leaves and gives their nodes back, regrowth that takes
+// them again, and a release to nothing.
+TEST(ChildListLargeTest, KeepsItsOrderPastTheHeapNodes) {
+  MenuTree tree;
+  MenuNode* parent = tree.Insert(tree.Bar(), -1, Named("P"));
+  std::vector<MenuNode*> model;
+  std::mt19937 random(777);
+  auto check = [&] {
+    ASSERT_EQ(MenuTree::ChildCount(parent), static_cast<int>(model.size()));
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(MenuTree::Child(parent, static_cast<int>(i)), model[i]) << "at " << i;
+      ASSERT_EQ(MenuTree::IndexOf(model[i]), static_cast<int>(i));
+    }
+  };
+  // A position among the last 300 of 0 .. last.
+  auto nearEnd = [&](std::size_t last) { return last - std::min<std::size_t>(last, random() % 300); };
+  auto grow = [&](int items) {
+    for (int n = 0; n < items; ++n) {
+      const std::size_t at = nearEnd(model.size());
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                   tree.Insert(parent, static_cast<int>(at), Named("x")));
+    }
+  };
+  auto shrink = [&](std::size_t to) {
+    while (model.size() > to) {
+      const std::size_t at = nearEnd(model.size() - 1);
+      tree.Remove(model[at]);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  };
+  grow(200000);  // leaves split in halves at the end: about 6,000 of them
+  ASSERT_NO_FATAL_FAILURE(check());
+  shrink(60000);
+  ASSERT_NO_FATAL_FAILURE(check());
+  grow(100000);
+  ASSERT_NO_FATAL_FAILURE(check());
+  shrink(0);
+  EXPECT_EQ(MenuTree::ChildCount(parent), 0);
+  MenuNode* again = tree.Insert(parent, 0, Named("y"));
+  EXPECT_EQ(MenuTree::Child(parent, 0), again);
+}
 
 // A large submenu stays within the host's memory budget per item, and reading it allocates
 // no new reference objects.

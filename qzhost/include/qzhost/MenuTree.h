@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ide/ToolIntf.h"
+#include "os/LargePages.h"
 
 namespace qzhost {
 
@@ -101,6 +102,7 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
+  bool large = false;  // made in the list's large-page nodes, not on the heap
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
@@ -177,6 +179,15 @@ class ChildList {
   static void AddToCounts(ChildTreeNode* node, int delta);
   // Takes an emptied node out of its parent, and the parent too when that empties.
   void Unlink(ChildTreeNode* node) const;
+  // Nodes come from the heap until the list has made kHeapNodes of them (about 2 MB, a submenu
+  // of 100,000 items or more), then from large-page regions (LargeNodes), where a lookup at
+  // random positions misses the TLB less; a freed large node is kept for the next one of its
+  // kind. The threshold keeps the large pages' rounding to a few bytes an item.
+  template <class T>
+  T* NewNode();
+  void FreeNode(ChildTreeNode* node) const;
+  static constexpr std::uint32_t kHeapNodes = 2600;
+  struct LargeNodes;
 
   mutable ChildTreeNode* root_ = nullptr;
   // The leaves of the items removed since the last Flush (a leaf once per removal), and how
@@ -188,6 +199,8 @@ class ChildList {
   // insertion that follows a lookup of the same position.
   mutable ChildBlock* hintBlock_ = nullptr;
   mutable int hintStart_ = 0;
+  std::uint32_t nodesMade_ = 0;
+  mutable std::unique_ptr<LargeNodes> large_;
 };
 
 // Told about every change of a tree's items, on the thread that makes it; a front end uses it
@@ -295,8 +308,18 @@ class MenuTree {
   void Forget(MenuNode* node);
   static void Release(MenuNode* node);
 
+  // Chunks of kPoolChunk nodes, from the heap for the first kHeapChunks (a menu of up to about
+  // 90,000 items), then carved out of large-page regions: a large menu's nodes are reached at
+  // random (the item at an insert position), and large pages spare that most TLB misses and
+  // page faults, while the threshold keeps their rounding to a few bytes an item.
   static constexpr std::size_t kPoolChunk = 1024;
-  std::vector<std::unique_ptr<MenuNode[]>> pool_;
+  static constexpr std::size_t kHeapChunks = 96;
+  struct PoolChunkDeleter {
+    bool large = false;
+    void operator()(MenuNode* nodes) const;
+  };
+  os::LargeArena poolLarge_;  // before pool_, which destroys the nodes in it
+  std::vector<std::unique_ptr<MenuNode[], PoolChunkDeleter>> pool_;
   std::size_t poolUsed_ = kPoolChunk;  // nodes handed out of the last chunk
   std::vector<MenuNode*> free_;
   std::vector<std::size_t> ownerCounts_;

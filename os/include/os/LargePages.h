@@ -1,0 +1,70 @@
+// Memory for large pools that are read at random (the nodes of a menu of a million items):
+// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size,
+// and asked to be backed by large pages where the system offers them, so that a random read
+// of a pool of tens of megabytes misses the TLB less and the pool is faulted in a large page at
+// a time. Worth it only once a pool has grown past a few megabytes; small pools belong on the
+// heap.
+#pragma once
+
+#include "os/Api.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace os {
+
+inline constexpr std::size_t kLargeRegionBytes = std::size_t{2} << 20;
+
+// One region; owns the mapping, which the destructor gives back. Move-only.
+class QZ_OS_API LargeRegion {
+ public:
+  LargeRegion() = default;
+  // At least bytes (rounded up to kLargeRegionBytes), zero-filled; throws std::bad_alloc when
+  // the system has no memory for it.
+  explicit LargeRegion(std::size_t bytes);
+  LargeRegion(LargeRegion&& other) noexcept;
+  LargeRegion& operator=(LargeRegion&& other) noexcept;
+  LargeRegion(const LargeRegion&) = delete;
+  LargeRegion& operator=(const LargeRegion&) = delete;
+  ~LargeRegion();
+
+  void* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+  // Bytes of every region alive in the process (memory outside the C heap's own figures).
+  static std::size_t BytesMapped();
+
+ private:
+  void Release() noexcept;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Hands out blocks carved one after the other from LargeRegions and frees them all at once when
+// it is destroyed; a block is never given back alone. Not thread-safe. Owns its regions; what
+// callers build in the blocks is theirs to destroy first.
+class LargeArena {
+ public:
+  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled.
+  void* Allocate(std::size_t bytes, std::size_t align) {
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (regions_.empty() || at + bytes > regions_.back().size()) {
+      regions_.emplace_back(bytes);
+      at = 0;
+    }
+    used_ = at + bytes;
+    return static_cast<char*>(regions_.back().data()) + at;
+  }
+  // Bytes taken from the system.
+  std::size_t MappedBytes() const {
+    std::size_t total = 0;
+    for (const LargeRegion& region : regions_) total += region.size();
+    return total;
+  }
+
+ private:
+  std::vector<LargeRegion> regions_;
+  std::size_t used_ = 0;  // bytes handed out of the last region
+};
+
+}  // namespace os
