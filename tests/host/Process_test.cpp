@@ -109,9 +109,9 @@ TEST_F(ProcessTest, ExitStatusOfScriptsAndOptions) {
 TEST(RunProcessTest, ReturnsWhenTheProgramEndsThoughABackgroundChildHoldsItsOutput) {
   const TempDir dir;
   const auto start = std::chrono::steady_clock::now();
-  const testsupport::ProcessResult run = testsupport::RunProcess(
-      "/bin/sh", {"-c", "sleep 60 & echo $!"}, "", (dir.path() / "stderr.txt").string(),
-      std::chrono::seconds(40));
+  const testsupport::ProcessResult run =
+      testsupport::RunProcess("/bin/sh", {"-c", "sleep 60 & echo $!"}, "",
+                              (dir.path() / "stderr.txt").string(), std::chrono::seconds(40));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.status, 0);
   ASSERT_FALSE(run.out.empty());
