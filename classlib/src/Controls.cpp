@@ -38,6 +38,7 @@ void TControl::SetParent(TWinControl* parent) {
     throw EInvalidOperation("A control cannot be placed on itself or on one of its own controls");
   }
   ReleaseFocus();
+  TWinControl* old = parent_;
   if (parent_ != nullptr) {
     auto& siblings = parent_->controls_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -45,6 +46,10 @@ void TControl::SetParent(TWinControl* parent) {
   parent_ = parent;
   if (parent_ != nullptr) parent_->controls_.push_back(this);
   Changed();
+  // The parents' native windows hear of it too: a control put on a form that is on screen
+  // gets a window there.
+  if (old != nullptr) old->Changed();
+  if (parent_ != nullptr) parent_->Changed();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

@@ -85,11 +85,19 @@ int TCustomForm::ShowModal() {
 void TCustomForm::Show() {
   SetVisible(true);
   if (Screen != nullptr) Screen->SetActiveForm(this);
+  GetUserInterface().FormShown(*this);
 }
 
 void TCustomForm::Hide() {
   SetVisible(false);
   if (Screen != nullptr && Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
+  GetUserInterface().FormHidden(*this);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == activeControl_) return;
+  activeControl_ = control;
+  Changed();
 }
 
 void TCustomForm::Close() {

@@ -11,16 +11,9 @@
 #include <utility>
 
 #include "os/FileSystem.h"
+#include "ShellFolderInternal.h"
 
 namespace os {
-
-// The block behind an item-id list.
-struct ITEMIDLIST {
-  static constexpr std::uint32_t kMagic = 0x4c444950;  // marks a live block of this file
-  std::uint32_t magic = kMagic;
-  bool file_system = true;
-  std::string text;  // the path, or the display name of an item outside the file system
-};
 
 namespace {
 
@@ -31,13 +24,8 @@ std::map<HWND, FolderDialog*> open_dialogs;
 // Dialog windows get handles of their own, far from the small numbers of other handles.
 HWND next_window = 0x10000;
 
-ItemIdListPtr NewList(bool file_system, std::string text) {
-  auto list = ItemIdListPtr(new ITEMIDLIST);
-  ++live_lists;
-  list->file_system = file_system;
-  list->text = std::move(text);
-  return list;
-}
+using detail::NewList;
+FolderDialogHandler* native_driver = nullptr;
 
 ItemIdListPtr Clone(LPCITEMIDLIST list) { return NewList(list->file_system, list->text); }
 
@@ -71,6 +59,21 @@ void CopyToBuffer(const std::string& text, char* buffer) {
 
 }  // namespace
 
+ItemIdListPtr detail::NewList(bool file_system, std::string text) {
+  auto list = ItemIdListPtr(new ITEMIDLIST);
+  ++live_lists;
+  list->file_system = file_system;
+  list->text = std::move(text);
+  return list;
+}
+
+void detail::RegisterDialog(HWND wnd, FolderDialog* dialog) {
+  if (dialog != nullptr)
+    open_dialogs[wnd] = dialog;
+  else
+    open_dialogs.erase(wnd);
+}
+
 // Opens and closes one dialog: registers its window while it is open, so that messages reach
 // it, and unregisters it on every path out of SHBrowseForFolderA.
 class FolderDialogWindow {
@@ -88,6 +91,7 @@ class FolderDialogWindow {
   static void Notify(FolderDialog& dialog, unsigned msg, std::intptr_t lParam) {
     if (dialog.callback_ != nullptr) dialog.callback_(dialog.window_, msg, lParam, dialog.data_);
   }
+  static NativeFolderDialog* NativeOf(const FolderDialog& dialog) { return dialog.native_; }
   static void SetCaption(FolderDialog& dialog, const char* text) {
     dialog.caption_ = text == nullptr ? "" : text;
   }
@@ -139,6 +143,7 @@ std::string FolderDialog::status_text() const {
 std::optional<std::string> FolderDialog::Select(const std::string& path) {
   if (state_ != State::kOpen) return "the folder dialog is closed";
   if (path.empty()) return "no folder given";
+  if (native_ != nullptr) return native_->Select(path);
   SetSelection(NewList(true, path));
   return std::nullopt;
 }
@@ -146,6 +151,10 @@ std::optional<std::string> FolderDialog::Select(const std::string& path) {
 std::optional<std::string> FolderDialog::SelectItem(LPCITEMIDLIST item) {
   if (state_ != State::kOpen) return "the folder dialog is closed";
   if (item == nullptr) return "no folder given";
+  if (native_ != nullptr) {
+    if (!item->file_system) return "the shell's dialog selects folders by their path";
+    return native_->Select(item->text);
+  }
   SetSelection(Clone(item));
   return std::nullopt;
 }
@@ -168,18 +177,22 @@ std::optional<std::string> FolderDialog::Ok() {
     if (!DirectoryExists(selection_->text))
       return "\"" + selection_->text + "\" is not an existing directory";
   }
+  if (native_ != nullptr) return native_->Close(true);
   state_ = State::kOk;
   return std::nullopt;
 }
 
 std::optional<std::string> FolderDialog::Cancel() {
   if (state_ != State::kOpen) return "the folder dialog is closed";
+  if (native_ != nullptr) return native_->Close(false);
   state_ = State::kCancelled;
   return std::nullopt;
 }
 
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
   if (bi == nullptr) return nullptr;
+  if (installed_handler == nullptr && native_driver != nullptr && NativeFolderDialog::Available())
+    return NativeFolderDialog::Browse(bi, native_driver);
   FolderDialogWindow window(*bi);
   window.Notify(kBffmInitialized, 0);
   if (installed_handler != nullptr) installed_handler->RunFolderDialog(window.dialog());
@@ -189,6 +202,7 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
 bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path) {
   if (path == nullptr) return false;
   path[0] = '\0';
+  if (pidl != nullptr && pidl->shell != nullptr) return NativeFolderDialog::PathOf(pidl->shell, path);
   if (pidl == nullptr || !pidl->file_system || pidl->text.size() >= kMaxPath) return false;
   CopyToBuffer(pidl->text, path);
   return true;
@@ -203,6 +217,7 @@ void CoTaskMemFree(void* block) {
     std::abort();
   }
   list->magic = 0;
+  if (list->shell != nullptr) NativeFolderDialog::Free(list->shell);
   delete list;
   --live_lists;
 }
@@ -210,6 +225,10 @@ void CoTaskMemFree(void* block) {
 bool SetWindowTextA(HWND wnd, const char* text) {
   FolderDialog* dialog = FindDialog(wnd);
   if (dialog == nullptr) return false;
+  if (NativeFolderDialog* native = FolderDialogWindow::NativeOf(*dialog)) {
+    native->Caption(text);
+    return true;
+  }
   FolderDialogWindow::SetCaption(*dialog, text);
   return true;
 }
@@ -217,6 +236,8 @@ bool SetWindowTextA(HWND wnd, const char* text) {
 std::intptr_t SendMessageA(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
   FolderDialog* dialog = FindDialog(wnd);
   if (dialog == nullptr) return 0;
+  if (NativeFolderDialog* native = FolderDialogWindow::NativeOf(*dialog))
+    return native->Send(msg, wParam, lParam);
   if (msg == kBffmSetStatusTextA) {
     FolderDialogWindow::AddStatusText(*dialog, reinterpret_cast<const char*>(lParam));
   } else if (msg == kBffmSetSelectionA && lParam != 0) {
@@ -241,6 +262,8 @@ LPITEMIDLIST ILCreateNonFileSystemItemA(const char* displayName) {
 std::size_t LiveItemIdListCount() { return live_lists; }
 
 void SetFolderDialogHandler(FolderDialogHandler* handler) { installed_handler = handler; }
+void SetNativeFolderDialogDriver(FolderDialogHandler* driver) { native_driver = driver; }
+FolderDialogHandler* GetNativeFolderDialogDriver() { return native_driver; }
 FolderDialogHandler* GetFolderDialogHandler() { return installed_handler; }
 
 }  // namespace os

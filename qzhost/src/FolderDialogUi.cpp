@@ -53,9 +53,17 @@ FolderDialogUi::FolderDialogUi(FormOutput& out, Interpreter& interpreter)
 
 FolderDialogUi::~FolderDialogUi() {
   if (os::GetFolderDialogHandler() == this) os::SetFolderDialogHandler(nullptr);
+  if (os::GetNativeFolderDialogDriver() == this) os::SetNativeFolderDialogDriver(nullptr);
 }
 
-void FolderDialogUi::Install() { os::SetFolderDialogHandler(this); }
+void FolderDialogUi::Install(bool nativeDialogs) {
+  if (nativeDialogs) {
+    os::SetFolderDialogHandler(nullptr);
+    os::SetNativeFolderDialogDriver(this);
+  } else {
+    os::SetFolderDialogHandler(this);
+  }
+}
 
 void FolderDialogUi::RunFolderDialog(os::FolderDialog& dialog) {
   FolderDialogScope scope(commands_, dialog, FormUnder(interpreter_.currentScope()));

@@ -272,9 +272,10 @@ std::shared_ptr<FormUiState> RegisterFormCommands(Ide& ide, std::ostream& text) 
   return state;
 }
 
-void InstallFormHandlers(FormUiState& state) {
+void InstallFormHandlers(FormUiState& state, NativeModals* native) {
   state.popup.Install();
-  state.folders.Install();
+  state.popup.SetNative(native);
+  state.folders.Install(native != nullptr);
 }
 
 }  // namespace qzhost

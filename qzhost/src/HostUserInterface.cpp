@@ -93,6 +93,16 @@ int HostUserInterface::ShowMessageBox(const classlib::MessageBoxRequest& request
              {"text", JsonText(request.text)}});
 
   MessageBoxScope scope(messageBoxCommands_, request);
+  if (native_ != nullptr)
+    native_->ShowMessageBox(scope, [&] { RunMessageBox(scope); });
+  else
+    RunMessageBox(scope);
+  out_.Emit({{"type", "message-box-close"}, {"button", scope.button}, {"result", scope.result}});
+  return scope.result;
+}
+
+void HostUserInterface::RunMessageBox(MessageBoxScope& scope) {
+  const classlib::MessageBoxRequest& request = scope.request;
   if (!interpreter_.RunModal(scope)) {
     // The window's close button: Cancel where the box has it, else its first button.
     const std::vector<Button> closing = ClosingButtons(request.buttons);
@@ -113,8 +123,6 @@ int HostUserInterface::ShowMessageBox(const classlib::MessageBoxRequest& request
     out_.Error("the input ended while a message box was open; closed it with '" + scope.button +
                "'");
   }
-  out_.Emit({{"type", "message-box-close"}, {"button", scope.button}, {"result", scope.result}});
-  return scope.result;
 }
 
 void HostUserInterface::RunModalLoop(classlib::TCustomForm& form) {
@@ -122,19 +130,38 @@ void HostUserInterface::RunModalLoop(classlib::TCustomForm& form) {
   out_.Emit(
       {{"type", "modal-open"}, {"form", JsonText(name)}, {"caption", JsonText(form.Caption())}});
   FormScope scope(formCommands_, form);
-  if (!interpreter_.RunModal(scope)) {
-    form.UserClose();
-    if (form.ModalResult() == classlib::mrNone) form.SetModalResult(classlib::mrCancel);
-    abandoned_ = true;
-    interpreter_.MarkFailed();
-    out_.Error("the input ended while the modal form " + name +
-               " was open; closed it with its close button");
-  }
+  const auto run = [&] {
+    if (!interpreter_.RunModal(scope)) {
+      form.UserClose();
+      if (form.ModalResult() == classlib::mrNone) form.SetModalResult(classlib::mrCancel);
+      abandoned_ = true;
+      interpreter_.MarkFailed();
+      out_.Error("the input ended while the modal form " + name +
+                 " was open; closed it with its close button");
+    }
+  };
+  if (native_ != nullptr)
+    native_->ShowModalForm(scope, run);
+  else
+    run();
   out_.Emit({{"type", "modal-close"}, {"form", JsonText(name)}, {"result", form.ModalResult()}});
 }
 
 void HostUserInterface::CursorChanged(int cursor) {
   out_.Emit({{"type", "cursor"}, {"cursor", cursor}});
+  if (native_ != nullptr) native_->CursorChanged(cursor);
+}
+
+void HostUserInterface::ProcessMessages() {
+  if (native_ != nullptr) native_->ProcessMessages();
+}
+
+void HostUserInterface::FormShown(classlib::TCustomForm& form) {
+  if (native_ != nullptr) native_->FormShown(form);
+}
+
+void HostUserInterface::FormHidden(classlib::TCustomForm& form) {
+  if (native_ != nullptr) native_->FormHidden(form);
 }
 
 }  // namespace qzhost

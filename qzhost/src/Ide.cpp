@@ -102,7 +102,7 @@ bool Ide::Start() {
   }
   started_ = true;
   classlib::SetUserInterface(&ui_);
-  InstallFormHandlers(*formUi_);
+  InstallFormHandlers(*formUi_, native_);
   application_->SetHandle(kMainWindowHandle);
   application_->SetTitle("IDE");
   if (!options_.noSplashForm) splash_ = CreateSplashForm(*application_);

@@ -106,12 +106,23 @@ bool Interpreter::RunModal(ModalScope& scope) {
   // The outer scope comes back however the loop ends, an exception from the input included.
   const Restore<ModalScope*> inScope(scope_, &scope);
   bool finished = scope.Finished();
-  while (!finished && RunNextInputLine()) finished = scope.Finished();
+  while (!finished) {
+    try {
+      if (!RunNextInputLine()) break;
+    } catch (const ReadAbandoned&) {
+      // The scope's window was closed by its user while the line was awaited.
+    }
+    finished = scope.Finished();
+  }
   return finished;
 }
 
 void Interpreter::RunInput() {
-  while (!quit_ && RunNextInputLine()) {
+  for (;;) {
+    try {
+      if (quit_ || !RunNextInputLine()) return;
+    } catch (const ReadAbandoned&) {
+    }
   }
 }
 

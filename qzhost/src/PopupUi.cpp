@@ -75,12 +75,19 @@ void PopupUi::Show(classlib::TPopupMenu& menu, int x, int y) {
              {"items", MenuItemsJson(menu.Items())}});
 
   PopupScope scope(commands_, menu, FormUnder(interpreter_.currentScope()));
-  if (!interpreter_.RunModal(scope)) {
-    scope.chosen = nullptr;
-    interpreter_.MarkFailed();
-    out_.output().Error("the input ended while the pop-up menu " + name +
-                        " was open; closed it, nothing chosen");
-  }
+  const auto run = [&] {
+    if (!interpreter_.RunModal(scope)) {
+      scope.chosen = nullptr;
+      scope.closed = true;
+      interpreter_.MarkFailed();
+      out_.output().Error("the input ended while the pop-up menu " + name +
+                          " was open; closed it, nothing chosen");
+    }
+  };
+  if (native_ != nullptr)
+    native_->ShowPopup(scope, x, y, run);
+  else
+    run();
   TMenuItem* chosen = scope.chosen;
   out_.Emit({{"type", "popup-close"},
              {"menu", JsonText(name)},

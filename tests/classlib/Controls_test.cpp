@@ -127,6 +127,26 @@ TEST(ControlChanges, SettersNotifyTheNativeViewOnlyOnARealChange) {
   }
 }
 
+TEST(ControlChanges, ParentsHearOfTheirControlsAndAFormOfItsFocus) {
+  CountingView formView, panelView, otherView;  // outlive the controls that tell them
+  TForm form(nullptr);
+  TWinControl panel(&form), other(&form), edit(&form);
+  panel.SetParent(&form);
+  other.SetParent(&form);
+  form.SetNative(&formView);
+  panel.SetNative(&panelView);
+  other.SetNative(&otherView);
+  edit.SetParent(&panel);  // a native window for it is made on the panel's
+  EXPECT_EQ(panelView.updates, 1);
+  edit.SetParent(&other);  // both parents change
+  EXPECT_EQ(panelView.updates, 2);
+  EXPECT_EQ(otherView.updates, 1);
+  const int before = formView.updates;
+  form.SetActiveControl(&edit);
+  form.SetActiveControl(&edit);  // no change, nothing to tell
+  EXPECT_EQ(formView.updates, before + 1);
+}
+
 // A form on screen with a panel holding a control, the chain that user input passes.
 struct OnScreen {
   TForm form{nullptr};

@@ -3,11 +3,20 @@
 //     path shows the same items (hidden ones left out) with the same captions, separators,
 //     greying and column breaks; the native clicks opened the project and the unit, and the
 //     configuration dialog, which took its commands from the script while open; the
-//     screenshot of &File > &Big has 45 item rectangles in columns of 20, 20 and 5;
-//   * big-menu.bmp and window.bmp: BMP files of the reported size that are not blank, with
-//     something drawn inside the first item's rectangle;
-//   * demo-windows.jsonl equals demo-headless.jsonl line for line.
+//     screenshot of &File > &Big has 45 item rectangles in columns of 20, 20 and 5; the
+//     dialog's screenshots (the list face, the About face) have a window per control where the
+//     form's layout puts it; each native-dialog shows what the dialog object before it holds;
+//     typing and clicking in the windows reached the controls; the error box was a real
+//     message box, Browse... opened the shell's dialog, whose folder reached the directory box;
+//     the Cancel button's window closed the dialog; the splash window had the label (and
+//     none with -QZNOSPLASH); the hourglass and the arrow were set as real cursors;
+//   * the pictures: BMP or PNG files of the reported size that are not blank, with something
+//     drawn inside the first item's rectangle; pictures.jsonl took the README's three;
+//   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
+//     dialog-headless.jsonl, line for line.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -15,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,6 +108,186 @@ bool ReadBmp(const std::string& path, Bmp& bmp) {
   return true;
 }
 
+// A PNG as qzhost writes it: 8-bit RGB, one zlib stream of deflate blocks with the fixed codes
+// or stored. Reads it into a picture (top row first), or fails saying why.
+class BitReader {
+ public:
+  explicit BitReader(const std::string& data) : data_(data) {}
+  std::uint32_t Bits(int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value |= Bit() << i;
+    return value;
+  }
+  std::uint32_t Bit() {
+    if (pos_ / 8 >= data_.size()) throw std::runtime_error("the deflate stream ends early");
+    const std::uint32_t bit = (static_cast<unsigned char>(data_[pos_ / 8]) >> (pos_ % 8)) & 1u;
+    ++pos_;
+    return bit;
+  }
+  void Align() { pos_ = (pos_ + 7) & ~std::size_t{7}; }
+  std::size_t byte() const { return pos_ / 8; }
+  void Skip(std::size_t bytes) { pos_ += bytes * 8; }
+
+ private:
+  const std::string& data_;
+  std::size_t pos_ = 0;
+};
+
+// A literal/length symbol of the fixed codes.
+int FixedSymbol(BitReader& in) {
+  std::uint32_t code = 0;
+  for (int i = 0; i < 7; ++i) code = (code << 1) | in.Bit();
+  if (code <= 0x17) return static_cast<int>(code) + 256;
+  code = (code << 1) | in.Bit();
+  if (code >= 0x30 && code <= 0xBF) return static_cast<int>(code) - 0x30;
+  if (code >= 0xC0 && code <= 0xC7) return static_cast<int>(code) - 0xC0 + 280;
+  code = (code << 1) | in.Bit();
+  if (code >= 0x190 && code <= 0x1FF) return static_cast<int>(code) - 0x190 + 144;
+  throw std::runtime_error("not a fixed code");
+}
+
+std::vector<std::uint8_t> Inflate(const std::string& zlib) {
+  static const int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int kDistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
+                                    6145, 8193, 12289, 16385, 24577};
+  static const int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  if (zlib.size() < 6 || (static_cast<unsigned char>(zlib[0]) & 0x0F) != 8)
+    throw std::runtime_error("not a zlib stream");
+  const std::string deflate = zlib.substr(2);
+  BitReader in(deflate);
+  std::vector<std::uint8_t> out;
+  for (bool last = false; !last;) {
+    last = in.Bit() != 0;
+    const std::uint32_t type = in.Bits(2);
+    if (type == 0) {
+      in.Align();
+      const std::size_t at = in.byte();
+      if (at + 4 > deflate.size()) throw std::runtime_error("a stored block ends early");
+      const std::size_t length = static_cast<unsigned char>(deflate[at]) |
+                                 (static_cast<unsigned char>(deflate[at + 1]) << 8);
+      if (at + 4 + length > deflate.size()) throw std::runtime_error("a stored block ends early");
+      out.insert(out.end(), deflate.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                 deflate.begin() + static_cast<std::ptrdiff_t>(at + 4 + length));
+      in.Skip(4 + length);
+    } else if (type == 1) {
+      for (;;) {
+        const int symbol = FixedSymbol(in);
+        if (symbol < 256) {
+          out.push_back(static_cast<std::uint8_t>(symbol));
+        } else if (symbol == 256) {
+          break;
+        } else {
+          const int l = symbol - 257;
+          if (l >= 29) throw std::runtime_error("a bad length code");
+          const int length = kLengthBase[l] + static_cast<int>(in.Bits(kLengthExtra[l]));
+          std::uint32_t d = 0;
+          for (int i = 0; i < 5; ++i) d = (d << 1) | in.Bit();
+          if (d >= 30) throw std::runtime_error("a bad distance code");
+          const std::size_t distance = static_cast<std::size_t>(kDistBase[d]) + in.Bits(kDistExtra[d]);
+          if (distance > out.size()) throw std::runtime_error("a match before the start");
+          for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
+        }
+      }
+    } else {
+      throw std::runtime_error("a block with its own codes, which qzhost does not write");
+    }
+  }
+  return out;
+}
+
+std::uint32_t Be32(const std::string& s, std::size_t at) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
+         static_cast<unsigned char>(s[at + 3]);
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// Reads path into bmp (as 24-bit rows, the BMP reader's layout); fails the check when it is no
+// such PNG.
+bool ReadPng(const std::string& path, Bmp& bmp) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(file)), {});
+  try {
+    if (data.size() < 8 || data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0)
+      throw std::runtime_error("no PNG signature");
+    std::string zlib;
+    int width = 0, height = 0;
+    for (std::size_t at = 8; at + 12 <= data.size();) {
+      const std::uint32_t length = Be32(data, at);
+      if (at + 12 + length > data.size()) throw std::runtime_error("a chunk ends early");
+      const std::string typed = data.substr(at + 4, 4 + length);
+      if (Crc32(typed) != Be32(data, at + 8 + length)) throw std::runtime_error("a chunk's CRC is wrong");
+      const std::string type = typed.substr(0, 4);
+      if (type == "IHDR") {
+        width = static_cast<int>(Be32(typed, 4));
+        height = static_cast<int>(Be32(typed, 8));
+        if (typed.compare(12, 5, "\x08\x02\x00\x00\x00", 5) != 0)
+          throw std::runtime_error("not 8-bit RGB without interlacing");
+      } else if (type == "IDAT") {
+        zlib += typed.substr(4);
+      }
+      at += 12 + length;
+    }
+    const std::vector<std::uint8_t> raw = Inflate(zlib);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    if (width <= 0 || height <= 0 || raw.size() != (stride + 1) * static_cast<std::size_t>(height))
+      throw std::runtime_error("the pixel data is not the picture's size");
+    // Unfiltered into the BMP reader's layout: bottom-up rows of blue, green, red.
+    const std::size_t bmpStride = (stride + 3) & ~std::size_t{3};
+    bmp.width = width;
+    bmp.height = height;
+    bmp.offset = 0;
+    bmp.data.assign(bmpStride * static_cast<std::size_t>(height), 0);
+    std::vector<std::uint8_t> previous(stride, 0), row(stride);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* line = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
+      const std::uint8_t filter = line[0];
+      for (std::size_t x = 0; x < stride; ++x) {
+        const std::uint8_t left = x >= 3 ? row[x - 3] : 0;
+        const std::uint8_t up = previous[x];
+        const std::uint8_t upLeft = x >= 3 ? previous[x - 3] : 0;
+        std::uint8_t predictor = 0;
+        if (filter == 1) predictor = left;
+        else if (filter == 2) predictor = up;
+        else if (filter == 3) predictor = static_cast<std::uint8_t>((left + up) / 2);
+        else if (filter == 4) {
+          const int p = left + up - upLeft, pa = std::abs(p - left), pb = std::abs(p - up),
+                    pc = std::abs(p - upLeft);
+          predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+        } else if (filter != 0) {
+          throw std::runtime_error("an unknown row filter");
+        }
+        row[x] = static_cast<std::uint8_t>(line[1 + x] + predictor);
+      }
+      std::uint8_t* out = bmp.data.data() + static_cast<std::size_t>(height - 1 - y) * bmpStride;
+      for (int x = 0; x < width; ++x) {
+        out[x * 3] = row[static_cast<std::size_t>(x) * 3 + 2];
+        out[x * 3 + 1] = row[static_cast<std::size_t>(x) * 3 + 1];
+        out[x * 3 + 2] = row[static_cast<std::size_t>(x) * 3];
+      }
+      previous = row;
+    }
+  } catch (const std::exception& error) {
+    Fail(path + ": " + error.what());
+    return false;
+  }
+  return true;
+}
+
 // Distinct colours in a rectangle of the picture.
 std::size_t Colours(const Bmp& bmp, int left, int top, int right, int bottom) {
   std::set<std::uint32_t> seen;
@@ -108,7 +298,8 @@ std::size_t Colours(const Bmp& bmp, int left, int top, int right, int bottom) {
 
 void CheckPicture(const std::string& path, const Json& shot) {
   Bmp bmp;
-  if (!ReadBmp(path, bmp)) return;
+  const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  if (!(png ? ReadPng(path, bmp) : ReadBmp(path, bmp))) return;
   if (bmp.width != shot["width"].get<int>() || bmp.height != shot["height"].get<int>())
     Fail(path + ": " + std::to_string(bmp.width) + " x " + std::to_string(bmp.height) +
          ", not the size reported");
@@ -120,9 +311,9 @@ void CheckPicture(const std::string& path, const Json& shot) {
   }
 }
 
-// 45 items: three columns (one left edge each, left to right, not overlapping) of 20, 20, 5,
-// each going down without overlaps.
-void CheckColumns(const Json& items) {
+// The items in columns of the expected sizes (one left edge each, left to right, not
+// overlapping), each going down without overlaps.
+void CheckColumns(const Json& items, const std::vector<std::size_t>& expected) {
   std::vector<std::vector<const Json*>> columns;
   for (const Json& item : items) {
     if (item["right"].get<int>() <= item["left"].get<int>() ||
@@ -134,10 +325,11 @@ void CheckColumns(const Json& items) {
   }
   std::vector<std::size_t> sizes;
   for (const auto& column : columns) sizes.push_back(column.size());
-  if (sizes != std::vector<std::size_t>{20, 20, 5}) {
-    std::string text;
-    for (std::size_t s : sizes) text += std::to_string(s) + " ";
-    Fail("the menu's columns hold " + text + "items, not 20 20 5");
+  if (sizes != expected) {
+    std::string text, want;
+    for (std::size_t n : sizes) text += std::to_string(n) + " ";
+    for (std::size_t n : expected) want += std::to_string(n) + " ";
+    Fail("the menu's columns hold " + text + "items, not " + want);
     return;
   }
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -149,6 +341,85 @@ void CheckColumns(const Json& items) {
   }
   if ((*columns[0].front())["top"] != (*columns[1].front())["top"])
     Fail("the second column does not start at the top");
+}
+
+// Where a control of a "dialog" object lies in its form's client area, and whether it and all
+// its parents are visible.
+struct Placed {
+  int left = 0, top = 0;
+  bool visible = true;
+};
+Placed PlaceOf(const Json& controls, const std::string& name) {
+  Placed p;
+  for (std::string at = name; controls.contains(at);) {
+    const Json& c = controls[at];
+    p.left += c["left"].get<int>();
+    p.top += c["top"].get<int>();
+    p.visible = p.visible && c["visible"].get<bool>();
+    at = c["parent"].is_string() ? c["parent"].get<std::string>() : "";
+  }
+  return p;
+}
+
+// The form's screenshot: each control's window where the form's layout puts it (labels, which
+// size to their text, and combo boxes, whose closed height is the system's, by their corner
+// and, for combo boxes, width), shown as the form shows it.
+void CheckLayout(const Json& shot, const Json& dialog) {
+  const Json& model = dialog["controls"];
+  int compared = 0;
+  for (const auto& [name, native] : shot["controls"].items()) {
+    if (!model.contains(name)) {
+      Fail("the screenshot has a window for " + name + ", which the form does not have");
+      continue;
+    }
+    const Json& m = model[name];
+    const std::string cls = m["class"].get<std::string>();
+    const Placed p = PlaceOf(model, name);
+    const std::string at = "the window of " + name;
+    if (native["left"].get<int>() != p.left || native["top"].get<int>() != p.top)
+      Fail(at + " is at " + native["left"].dump() + "," + native["top"].dump() + ", not " +
+           std::to_string(p.left) + "," + std::to_string(p.top));
+    if (cls != "TLabel" && native["width"] != m["width"])
+      Fail(at + " is " + native["width"].dump() + " wide, not " + m["width"].dump());
+    if (cls != "TLabel" && cls != "TComboBox" && native["height"] != m["height"])
+      Fail(at + " is " + native["height"].dump() + " high, not " + m["height"].dump());
+    if (native["visible"].get<bool>() != p.visible) Fail(at + ": shown differs from the form");
+    ++compared;
+  }
+  if (compared < 30) Fail("the dialog's screenshot has only " + std::to_string(compared) + " control windows");
+}
+
+// The form's windows against the form's state: enabled and shown flags, texts, checks, the
+// combo box and the grid's rows, columns and selection.
+void CheckNativeDialog(const Json& native, const Json& dialog, const std::string& when) {
+  const Json& model = dialog["controls"];
+  if (native["mainWindowEnabled"].get<bool>()) Fail(when + ": the main window takes input under the modal form");
+  for (const auto& [name, n] : native["controls"].items()) {
+    const Json& m = model[name];
+    const std::string at = when + ": " + name;
+    if (n["enabled"] != m["enabled"]) Fail(at + ": enabled differs");
+    if (n["visible"].get<bool>() != PlaceOf(model, name).visible) Fail(at + ": shown differs");
+    const std::string cls = m["class"].get<std::string>();
+    if (cls == "TEdit" && n["text"] != m["text"])
+      Fail(at + ": the window shows " + n["text"].dump() + ", the edit holds " + m["text"].dump());
+    if (cls == "TCheckBox" && n["checked"] != m["checked"]) Fail(at + ": checked differs");
+    if ((cls == "TButton" || cls == "TCheckBox" || cls == "TGroupBox") && n["text"] != m["caption"])
+      Fail(at + ": caption differs");
+    if (cls == "TComboBox" && (n["items"] != m["items"] || n["itemIndex"] != m["itemIndex"] ||
+                               n["text"] != m["text"]))
+      Fail(at + ": the combo box differs");
+    if (cls == "TStringGrid") {
+      const Json& cells = m["cells"];
+      const int fixed = m["fixedRows"].get<int>();
+      if (n["columns"] != cells[0]) Fail(at + ": the header differs from row 0");
+      if (n["widths"] != m["colWidths"]) Fail(at + ": column widths differ");
+      Json rows = Json::array();
+      for (std::size_t r = static_cast<std::size_t>(fixed); r < cells.size(); ++r) rows.push_back(cells[r]);
+      if (n["rows"] != rows) Fail(at + ": the rows differ from the cells");
+      if (n["selected"].get<int>() != m["selectedRow"].get<int>() - fixed) Fail(at + ": the selected row differs");
+      if (!n["fullRowSelect"].get<bool>()) Fail(at + ": rows are not selected whole");
+    }
+  }
 }
 
 }  // namespace
@@ -163,6 +434,10 @@ int main(int argc, char** argv) {
   int nativeMenus = 0, shots = 0;
   bool openedProject = false, openedUnit = false, dialogOpened = false, dialogClosed = false;
   bool dialogShown = false;
+  Json lastDialog, firstDialog;
+  int layouts = 0, nativeDialogs = 0, nativeWindows = 0;
+  bool typedReachedModel = false, boxShown = false, folderShown = false, browsed = false;
+  bool closedNatively = false, splashChecked = false, cursorChecked = false;
   for (const std::string& line : Lines(run + "/windows.jsonl")) {
     Json o = Json::parse(line, nullptr, false);
     if (o.is_discarded() || !o.is_object()) {
@@ -186,27 +461,126 @@ int main(int argc, char** argv) {
     if (type == "open-file" && o["path"].get<std::string>().ends_with("Inner.pas"))
       openedUnit = o["ok"].get<bool>();
     if (type == "modal-open") dialogOpened = true;
-    if (type == "dialog" && dialogOpened && !dialogClosed) dialogShown = true;
-    if (type == "modal-close" && dialogOpened) dialogClosed = true;
+    if (type == "dialog" && dialogOpened && !dialogClosed) {
+      dialogShown = true;
+      lastDialog = o;
+      const Json& c = o["controls"];
+      // native-input typed into the caption box and clicked the first check box: the edit, the
+      // box and the buttons' state followed.
+      if (firstDialog.is_null()) firstDialog = o;
+      if (c["CaptionEBX"]["text"] == "Typed" && c["UpdateBTN"]["enabled"].get<bool>() &&
+          !c["NewBTN"]["enabled"].get<bool>() &&
+          c["DprXBX"]["checked"] != firstDialog["controls"]["DprXBX"]["checked"])
+        typedReachedModel = true;
+      if (c["DirEBX"]["text"].get<std::string>().ends_with("Mixed")) browsed = true;
+    }
+    if (type == "modal-close" && dialogOpened) {
+      dialogClosed = true;
+      closedNatively = o["result"] == 2;
+    }
+    if (type == "native-dialog") {
+      ++nativeDialogs;
+      if (lastDialog.is_null())
+        Fail("native-dialog without a dialog before it");
+      else
+        CheckNativeDialog(o, lastDialog, "native-dialog " + std::to_string(nativeDialogs));
+    }
+    if (type == "native-window") {
+      ++nativeWindows;
+      std::string texts;
+      bool tree = false, icon = false;
+      for (const Json& c : o["controls"]) {
+        texts += c["text"].get<std::string>() + "|";
+        if (c["class"] == "SysTreeView32") tree = true;
+        if (c.value("icon", false)) icon = true;
+      }
+      if (texts.find("does not exist") != std::string::npos && texts.find("OK") != std::string::npos &&
+          icon && o["caption"] == "Error")
+        boxShown = true;
+      if (tree && o["caption"] == "Select a directory...") folderShown = true;
+    }
+    if (type == "native-splash") {
+      bool label = false;
+      for (const Json& c : o["controls"])
+        label = label || (c["class"] == "TImage" && c["left"] == 6 &&
+                          c["top"].get<int>() == o["height"].get<int>() - 67 && c["width"] == 300 &&
+                          c["height"] == 30 && c["picture"].is_object());
+      splashChecked = o["shown"].get<bool>() && label;
+    }
+    if (type == "native-cursor") {
+      const Json& changes = o["changes"];
+      cursorChecked = changes.size() >= 2 && changes[0]["native"] == "wait" &&
+                      changes[1]["native"] == "arrow" && changes[0]["set"].get<bool>() &&
+                      changes[1]["set"].get<bool>();
+    }
     if (type == "screenshot") {
       ++shots;
       const std::string file = o["file"].get<std::string>();
       CheckPicture(file, o);
-      if (o.contains("items")) CheckColumns(o["items"]);
+      if (o.contains("items")) CheckColumns(o["items"], {20, 20, 5});
+      if (o.contains("controls")) {
+        ++layouts;
+        if (lastDialog.is_null())
+          Fail("a form's screenshot without a dialog before it");
+        else
+          CheckLayout(o, lastDialog);
+      }
     }
   }
   if (nativeMenus != 3) Fail("expected 3 native-menu objects, saw " + std::to_string(nativeMenus));
-  if (shots != 2) Fail("expected 2 screenshots, saw " + std::to_string(shots));
+  if (shots != 4) Fail("expected 4 screenshots, saw " + std::to_string(shots));
+  if (layouts != 2) Fail("expected 2 screenshots of the dialog, saw " + std::to_string(layouts));
+  if (nativeDialogs != 4) Fail("expected 4 native-dialog objects, saw " + std::to_string(nativeDialogs));
+  if (!typedReachedModel) Fail("typing and clicking in the windows did not reach the form's controls");
+  if (!boxShown) Fail("the error box was not a real message box with its icon, text and OK");
+  if (!folderShown) Fail("Browse... did not open the shell's folder dialog with its caption");
+  if (!browsed) Fail("the folder chosen in the shell's dialog did not reach the directory box");
+  if (!closedNatively) Fail("the Cancel button's window did not close the dialog with Cancel");
+  if (!splashChecked) Fail("the splash window did not show the add-in's label at 6, height - 67");
+  if (!cursorChecked) Fail("the hourglass and the arrow were not set as real cursors");
+  // The README's pictures: the Library units menu in columns of 20 and 4, the dialog's list
+  // face with the demo's entries in its list, the About face; each where the form puts it.
+  Json shotDialog;
+  std::vector<std::string> pictures;
+  for (const std::string& line : Lines(run + "/pictures.jsonl")) {
+    Json o = Json::parse(line, nullptr, false);
+    if (!o.is_object()) continue;
+    const std::string type = o.value("type", "");
+    if (type == "error") Fail("pictures: " + o["message"].get<std::string>());
+    if (type == "dialog") shotDialog = o;
+    if (type != "screenshot") continue;
+    pictures.push_back(o["file"].get<std::string>());
+    CheckPicture(o["file"].get<std::string>(), o);
+    if (o.contains("items")) CheckColumns(o["items"], {20, 4});
+    if (o.contains("controls")) {
+      if (shotDialog.is_null()) {
+        Fail("pictures: a form's picture without a dialog before it");
+        continue;
+      }
+      CheckLayout(o, shotDialog);
+      if (shotDialog["controls"]["RegStrGrid"]["rowCount"].get<int>() < 4)
+        Fail("pictures: the dialog's list holds fewer than the demo's entries");
+    }
+  }
+  if (pictures.size() != 3) Fail("expected 3 pictures, saw " + std::to_string(pictures.size()));
+
+  for (const std::string& line : Lines(run + "/nosplash.jsonl")) {
+    Json o = Json::parse(line, nullptr, false);
+    if (o.is_object() && o.value("type", "") == "native-splash" &&
+        (!o["shown"].get<bool>() || !o["controls"].empty()))
+      Fail("with -QZNOSPLASH the splash window was not shown bare: " + line);
+  }
   if (!openedProject) Fail("the native click did not open Hello.dpr as the project");
   if (!openedUnit) Fail("the native click did not open Inner.pas");
   if (!dialogOpened || !dialogShown || !dialogClosed)
     Fail("the dialog opened by a native click did not open, answer 'dialog' and close");
 
-  const auto withWindows = Lines(run + "/demo-windows.jsonl");
-  const auto headless = Lines(run + "/demo-headless.jsonl");
-  if (withWindows.size() < 10) Fail("the demo printed next to nothing");
+  for (const std::string name : {"demo", "dialog"}) {
+  const auto withWindows = Lines(run + "/" + name + "-windows.jsonl");
+  const auto headless = Lines(run + "/" + name + "-headless.jsonl");
+  if (withWindows.size() < 10) Fail("the " + name + " session printed next to nothing");
   if (withWindows != headless) {
-    Fail("the demo's JSON differs with windows from headless");
+    Fail("the " + name + " session's JSON differs with windows from headless");
     for (std::size_t i = 0; i < std::max(withWindows.size(), headless.size()); ++i) {
       const std::string a = i < withWindows.size() ? withWindows[i] : "(none)";
       const std::string b = i < headless.size() ? headless[i] : "(none)";
@@ -216,6 +590,7 @@ int main(int argc, char** argv) {
         break;
       }
     }
+  }
   }
   if (failures == 0) std::cout << "GuiCheck: all checks passed\n";
   return failures == 0 ? 0 : 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
-# native click runs the click path, the screenshots hold an open menu in columns of 20, and the
-# demo gives the same JSON with windows as headless. GuiCheck.exe checks what qzhost printed.
+# native click runs the click path, the screenshots hold an open menu in columns of 20, the
+# configuration dialog is a real window that follows its form both ways, with real message
+# boxes, the shell's folder dialog, real cursors and the splash window, and the demo and a dialog
+# session give the same JSON with windows as headless. GuiCheck.exe checks what qzhost printed.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
@@ -14,11 +16,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$work/run"
 mkdir -p "$work/run"
 run="$work/run"
-# Windows paths of the Unix folders: Wine's drive Z: is the root.
+# Windows paths of the Unix folders: Wine's drive Z: is the root; winb with backslashes, as
+# the shell's folder dialog takes them.
 win() { printf 'Z:%s' "$1"; }
+winb() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 180 "$wine" wineboot --init >/dev/null 2>&1
+  timeout 60 "$wineserver" -w
+fi
+# No window manager runs on the display: Wine draws the windows' frames and captions itself.
+if ! grep -q '"Decorated"="N"' "$WINEPREFIX/user.reg"; then
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   timeout 60 "$wineserver" -w
 fi
 
@@ -50,14 +59,87 @@ screenshot '$(win "$run/big-menu.bmp")' &File &Big
 native-click &File M&ixed Hello.dpr
 native-click &File M&ixed Sub inner
 editor
+native-cursor
+native-splash
 native-click &Tools 'Configure Q&Z Expert...'
 dialog
-close
+native-dialog
+screenshot '$(win "$run/config.bmp")'
+native-input CaptionEBX type Typed
+native-input DprXBX click
+dialog
+native-dialog
+click UndoBTN
+dialog
+native-dialog
+click AboutBtn
+dialog
+native-dialog
+screenshot '$(win "$run/about.bmp")'
+click AboutBtn
+click NewBTN
+type DirEBX '$(win "$run/nowhere")'
+click UpdateBTN
+native-window
+answer ok
+click BrowsePBT
+native-window
+browse select '$(winb "$run/Mixed")'
+browse ok
+dialog
+native-input CancelBtn click
+menu &File
 reg delete '$key' Directory2
 click &Tools 'Re&fresh QZ Expert'
 menu &File
 native-menu &File
 screenshot '$(win "$run/window.bmp")'
+SCRIPT
+
+# The README's three pictures (docs/pictures), on the demo's settings: a directory menu open
+# with its columns of 20, the configuration dialog with its list, the About face.
+cat >"$run/pictures.qzs" <<SCRIPT
+screenshot '$(win "$run/menu.png")' &File '&Library units'
+click &Tools 'Configure Q&Z Expert...'
+dialog
+screenshot '$(win "$run/config.png")'
+click AboutBtn
+dialog
+screenshot '$(win "$run/about.png")'
+close
+SCRIPT
+
+# A session in the dialog that must give the same JSON with windows as headless.
+cat >"$run/dialog.qzs" <<SCRIPT
+reg set '$key' Directory1 '$(win "$run/Big")'
+reg set '$key' Caption1 '&Big'
+reg set '$key' FileTypes1 0010
+click &Tools 'Configure Q&Z Expert...'
+dialog
+select RegStrGrid 1
+type CaptionEBX 'Big units'
+click PasXBX
+click UpdateBTN
+click NewBTN
+type CaptionEBX Mixed
+type DirEBX '$(win "$run/Mixed")'
+click UpdateBTN
+key tab
+key alt+s
+type DirEBX '$(win "$run/nowhere")'
+click UpdateBTN
+answer ok
+click UndoBTN
+select RegStrGrid 3
+click AboutBtn
+key escape
+click AboutBtn
+select ParentMenuCBX 0
+dialog
+key enter
+answer no
+menu 'QZ E&xpert'
+reg list '$key'
 SCRIPT
 
 # The demo's settings in a hive of their own, as scripts/demo writes them.
@@ -81,6 +163,16 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$wine" "$qzhost" --json --registry "Z:$run/demo.db" --script "Z:$demo" \
     >"$run/demo-windows.jsonl" 2>"$run/demo-windows.err"
   echo $? >"$run/demo-windows.rc"
+  "$wine" "$qzhost" --json --registry "Z:$run/dialog-windows.db" --script "Z:$run/dialog.qzs" \
+    >"$run/dialog-windows.jsonl" 2>"$run/dialog-windows.err"
+  echo $? >"$run/dialog-windows.rc"
+  "$wine" "$qzhost" --json --registry "Z:$run/demo.db" --script "Z:$run/pictures.qzs" \
+    >"$run/pictures.jsonl" 2>"$run/pictures.err"
+  echo $? >"$run/pictures.rc"
+  echo native-splash >"$run/nosplash.qzs"
+  "$wine" "$qzhost" --json --registry "Z:$run/nosplash.db" --script "Z:$run/nosplash.qzs" \
+    -qznoSplash >"$run/nosplash.jsonl" 2>"$run/nosplash.err"
+  echo $? >"$run/nosplash.rc"
   "$wineserver" -w
 ' sh "$wine" "$wineserver" "$qzhost" "$run" "$source/demo/demo.qzs"
 status=0
@@ -88,8 +180,13 @@ timeout 60 "$wine" "$qzhost" --headless --json --registry "$(win "$run/demo.db")
   --script "$(win "$source/demo/demo.qzs")" >"$run/demo-headless.jsonl" 2>"$run/demo-headless.err" ||
   status=$?
 echo $status >"$run/demo-headless.rc"
+status=0
+timeout 60 "$wine" "$qzhost" --headless --json --registry "$(win "$run/dialog-headless.db")" \
+  --script "$(win "$run/dialog.qzs")" >"$run/dialog-headless.jsonl" 2>"$run/dialog-headless.err" ||
+  status=$?
+echo $status >"$run/dialog-headless.rc"
 
-for name in windows demo-windows demo-headless; do
+for name in windows demo-windows demo-headless dialog-windows dialog-headless nosplash pictures; do
   if [ "$(cat "$run/$name.rc")" != 0 ]; then
     echo "qzhost.exe failed on $name (status $(cat "$run/$name.rc")):" >&2
     cat "$run/$name.err" "$run/$name.jsonl" >&2
@@ -99,4 +196,8 @@ done
 status=0
 timeout 60 "$wine" "$guicheck" "$(win "$run")" || status=$?
 timeout 60 "$wineserver" -w || true
+# QZ_UPDATE_PICTURES=DIR copies the checked pictures there (docs/pictures for the README).
+if [ "$status" = 0 ] && [ -n "${QZ_UPDATE_PICTURES:-}" ]; then
+  cp "$run/menu.png" "$run/config.png" "$run/about.png" "$QZ_UPDATE_PICTURES/"
+fi
 exit $status

@@ -2,6 +2,7 @@
 #include "qzhost/Interpreter.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -62,6 +63,52 @@ TEST(InterpreterTest, AnExceptionFromTheInputInsideAModalRestoresTheOuterScope) 
   EXPECT_EQ(input.prompts, (std::vector<std::string>{top, modal, modal, modal, top}));
   const std::string printed = out.str();
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4) << "two errors, two dones";
+}
+
+// Lines from a list; before the reads named in abandonAt it runs onAbandon and gives the read
+// up, as a window's message loop does when its user closed what the line was awaited for.
+class AbandoningLines final : public LineSource {
+ public:
+  AbandoningLines(std::vector<std::string> lines, std::vector<int> abandonAt)
+      : lines_(std::move(lines)), abandonAt_(std::move(abandonAt)) {}
+  std::optional<std::string> ReadLine(std::string_view) override {
+    const int read = reads_++;
+    if (std::find(abandonAt_.begin(), abandonAt_.end(), read) != abandonAt_.end()) {
+      if (onAbandon) onAbandon();
+      throw ReadAbandoned();
+    }
+    if (next_ == lines_.size()) return std::nullopt;
+    return lines_[next_++];
+  }
+  std::function<void()> onAbandon;
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<int> abandonAt_;
+  std::size_t next_ = 0;
+  int reads_ = 0;
+};
+
+TEST(InterpreterTest, AReadGivenUpEndsAFinishedScopeAndLosesNoLine) {
+  std::ostringstream out, err;
+  Output output(true, out, err);
+  // Read 0: "open"; read 1 (inside the modal): its user closes it; read 2 at the top is given
+  // up with nothing finished; then "oops" and the end.
+  AbandoningLines input({"open", "oops"}, {1, 2});
+  Interpreter interpreter(output, input);
+  CommandTable modalCommands;
+  Scope scope(modalCommands);
+  input.onAbandon = [&] { scope.finished = interpreter.currentScope() == &scope; };
+  bool finished = false;
+  interpreter.commands().Add({"open", "open", "opens a modal", true, [&](CommandCall&) {
+                                finished = interpreter.RunModal(scope);
+                              }});
+
+  interpreter.RunInput();
+  EXPECT_TRUE(finished) << "the modal ended as finished, not as the end of the input";
+  EXPECT_EQ(interpreter.currentScope(), nullptr);
+  // "oops" is still the session's second line.
+  EXPECT_NE(out.str().find("line 2: unknown command 'oops'"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ class CLASSLIB_API TCustomForm : public TWinControl {
 
   // The control that has the focus on this form, or null.
   TWinControl* ActiveControl() const { return activeControl_; }
-  void SetActiveControl(TWinControl* control) { activeControl_ = control; }
+  // Tells the form's native view, which moves the window's focus along.
+  void SetActiveControl(TWinControl* control);
 
   // The window's close button, as Close: a modal form closes with mrCancel. Does nothing
   // while the form is hidden.

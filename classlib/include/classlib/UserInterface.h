@@ -36,6 +36,10 @@ class CLASSLIB_API UserInterface {
   virtual void CursorChanged(int cursor) = 0;
   // The application processes its pending messages (ProcessMessages).
   virtual void ProcessMessages() {}
+  // A form was shown without a modal loop (Show), or hidden (Hide); a host with windows shows
+  // it and takes it down again.
+  virtual void FormShown(TCustomForm&) {}
+  virtual void FormHidden(TCustomForm&) {}
 };
 
 // Installs the host's user interface (null restores the headless default). Not owned.

@@ -104,6 +104,8 @@ QZ_OS_API LPITEMIDLIST ILCreateNonFileSystemItemA(const char* displayName);
 // The number of item-id lists allocated by this file's functions and not yet freed.
 QZ_OS_API std::size_t LiveItemIdListCount();
 
+class NativeFolderDialog;  // the shell's own dialog window, on Windows
+
 struct ItemIdListFree {
   void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
 };
@@ -162,6 +164,7 @@ class QZ_OS_API FolderDialog {
 
  private:
   friend class FolderDialogWindow;
+  friend class NativeFolderDialog;
   FolderDialog(HWND window, const BROWSEINFOA& info);
   void SetSelection(ItemIdListPtr item);
 
@@ -176,6 +179,7 @@ class QZ_OS_API FolderDialog {
   State state_ = State::kOpen;
   ItemIdListPtr selection_;
   std::vector<std::string> status_texts_;
+  NativeFolderDialog* native_ = nullptr;  // the shell's window behind it, if any (borrowed)
 };
 
 // What the host implements to let its user work a folder dialog.
@@ -189,8 +193,21 @@ class QZ_OS_API FolderDialogHandler {
   virtual void RunFolderDialog(FolderDialog& dialog) = 0;
 };
 
-// Installs the host's handler (not owned; null removes it: dialogs are then cancelled).
+// Installs the host's handler (not owned; null removes it: dialogs are then cancelled, or on
+// Windows shown as the shell's own dialog).
 QZ_OS_API void SetFolderDialogHandler(FolderDialogHandler* handler);
 QZ_OS_API FolderDialogHandler* GetFolderDialogHandler();
+
+// On Windows, with no handler installed, SHBrowseForFolderA shows the shell's own dialog: the
+// BROWSEINFOA goes to the shell, the callback gets the real window and the real messages (the
+// item-id lists handed to it and returned are the shell's, wrapped; CoTaskMemFree releases
+// them with the system's CoTaskMemFree), and SetWindowTextA and SendMessageA reach the real
+// window. A driver, when one is set, then gets the open dialog as a FolderDialog whose actions
+// send that window its messages (Select: BFFM_SETSELECTIONA, Ok and Cancel: the buttons'
+// WM_COMMAND); it is called from inside the dialog's own message loop once the window is up,
+// and the dialog's state follows the window, whether the driver or the window's user closes it.
+// Elsewhere there is no shell dialog and the driver is never called. Not owned; null removes it.
+QZ_OS_API void SetNativeFolderDialogDriver(FolderDialogHandler* driver);
+QZ_OS_API FolderDialogHandler* GetNativeFolderDialogDriver();
 
 }  // namespace os

@@ -68,15 +68,22 @@ std::optional<std::string> PumpedInput::ReadLine(std::string_view prompt) {
       }
     }
     MsgWaitForMultipleObjectsEx(1, &read_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        Close();
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
+    DispatchWaiting();
+    if (stop_read_ && stop_read_()) throw ReadAbandoned();
+  }
+}
+
+void PumpedInput::DispatchWaiting() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      Close();
+      break;
     }
+    if (filter_ && filter_(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    if (stop_read_ && stop_read_()) return;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ class PumpedInput final : public LineSource {
   bool interactive() const override { return input_.interactive(); }
   // From now on the input has ended (the main window was closed).
   void Close();
+  // Asked after the messages of each wait are handled: true gives the read up (ReadAbandoned),
+  // as when the modal window the line was awaited for has been closed by its user.
+  void SetStop(std::function<bool()> stop) { stop_read_ = std::move(stop); }
+  // Sees each message before it is translated and dispatched; true when it took it.
+  void SetFilter(std::function<bool(const MSG&)> filter) { filter_ = std::move(filter); }
+  // Handles the messages waiting now, through the filter, then returns.
+  void DispatchWaiting();
 
  private:
   enum class State { kIdle, kAsked, kReading, kRead };
@@ -50,6 +58,8 @@ class PumpedInput final : public LineSource {
   bool stop_ = false;    // the object is going
   HANDLE read_;          // set when a line has been read; owned
   std::thread reader_;
+  std::function<bool()> stop_read_;
+  std::function<bool(const MSG&)> filter_;
 };
 
 }  // namespace qzhost::win32

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PngEncoding.h"
 #include "os/FileWrite.h"
 
 namespace qzhost::win32 {
@@ -39,6 +40,18 @@ void Put(std::string& out, T value) {
   std::memcpy(bytes, &value, sizeof value);  // little-endian, as BMP wants
   out.append(bytes, sizeof value);
 }
+
+// A path ending in ".png" (any case).
+bool IsPngPath(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return end == ".png";
+}
+
+// A BMP file of the 24-bit bottom-up rows.
+std::string BmpFile(int width, int height, const std::vector<std::uint8_t>& pixels);
 
 }  // namespace
 
@@ -77,6 +90,30 @@ RECT SaveScreenRect(RECT rect, const std::string& path) {
     throw std::runtime_error("cannot read the bitmap's pixels");
 
   std::string file;
+  if (IsPngPath(path)) {
+    // The rows top first, as red, green, blue.
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = height - 1; y >= 0; --y) {
+      const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * stride;
+      for (int x = 0; x < width; ++x) {
+        rgb.push_back(row[x * 3 + 2]);
+        rgb.push_back(row[x * 3 + 1]);
+        rgb.push_back(row[x * 3]);
+      }
+    }
+    file = EncodePng(width, height, rgb);
+  } else {
+    file = BmpFile(width, height, pixels);
+  }
+  if (const auto failure = os::WriteFileAtomically(path, file))
+    throw std::runtime_error("cannot write " + path + ": " + failure->error.message);
+  return taken;
+}
+
+namespace {
+std::string BmpFile(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  std::string file;
   const std::uint32_t offset = 14 + 40;
   Put<std::uint16_t>(file, 0x4D42);  // "BM"
   Put<std::uint32_t>(file, offset + static_cast<std::uint32_t>(pixels.size()));
@@ -94,9 +131,8 @@ RECT SaveScreenRect(RECT rect, const std::string& path) {
   Put<std::uint32_t>(file, 0);
   Put<std::uint32_t>(file, 0);
   file.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-  if (const auto failure = os::WriteFileAtomically(path, file))
-    throw std::runtime_error("cannot write " + path + ": " + failure->error.message);
-  return taken;
+  return file;
 }
+}  // namespace
 
 }  // namespace qzhost::win32

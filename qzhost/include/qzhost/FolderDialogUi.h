@@ -15,8 +15,8 @@
 // dialog and leaves through SHBrowseForFolderA. The input ending while a dialog is open
 // cancels it, reports that and fails the session.
 //
-// Borrows the FormOutput and the Interpreter. Install makes it the OS layer's handler; the
-// destructor removes it again when it is still installed.
+// Borrows the FormOutput and the Interpreter. Install makes it the OS layer's handler (or the
+// driver of the shell's own dialogs); the destructor removes it again when it is still installed.
 #pragma once
 
 #include <exception>
@@ -54,7 +54,9 @@ class FolderDialogUi final : public os::FolderDialogHandler {
   FolderDialogUi& operator=(const FolderDialogUi&) = delete;
   ~FolderDialogUi() override;
 
-  void Install();
+  // Makes this the OS layer's handler: folder dialogs are the OS layer's stand-in. With
+  // nativeDialogs, it drives the shell's own dialog window instead (os::SetNativeFolderDialogDriver).
+  void Install(bool nativeDialogs = false);
   void RunFolderDialog(os::FolderDialog& dialog) override;
 
  private:

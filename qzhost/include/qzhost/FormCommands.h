@@ -35,6 +35,7 @@
 #include "qzhost/DialogDescription.h"
 #include "qzhost/DialogText.h"
 #include "qzhost/Interpreter.h"
+#include "qzhost/NativeModals.h"
 #include "qzhost/Output.h"
 
 namespace qzhost {
@@ -68,7 +69,8 @@ struct FormUiState;
 // (borrowed; it must outlive the Ide). The commands and the caller share the state.
 std::shared_ptr<FormUiState> RegisterFormCommands(Ide& ide, std::ostream& text);
 
-// Installs the pop-up and folder-dialog handlers created by RegisterFormCommands.
-void InstallFormHandlers(FormUiState& state);
+// Installs the pop-up and folder-dialog handlers created by RegisterFormCommands; with native,
+// pop-up menus are real menus too and folder dialogs the shell's own.
+void InstallFormHandlers(FormUiState& state, NativeModals* native = nullptr);
 
 }  // namespace qzhost

@@ -16,7 +16,10 @@
 //     button; a form with UserClose (mrCancel). That is reported as an error and makes the
 //     session fail.
 //
-// Borrows the Output and the Interpreter.
+// With a front end's NativeModals installed (SetNative), each of them is also a real window
+// around the same loop, and forms shown without a loop (the splash form) are shown too.
+//
+// Borrows the Output, the Interpreter and the NativeModals.
 #pragma once
 
 #include <string>
@@ -24,6 +27,7 @@
 #include "classlib/Forms.h"
 #include "classlib/UserInterface.h"
 #include "qzhost/Interpreter.h"
+#include "qzhost/NativeModals.h"
 #include "qzhost/Output.h"
 
 namespace qzhost {
@@ -59,6 +63,12 @@ class HostUserInterface final : public classlib::UserInterface {
   int ShowMessageBox(const classlib::MessageBoxRequest& request) override;
   void RunModalLoop(classlib::TCustomForm& form) override;
   void CursorChanged(int cursor) override;
+  void ProcessMessages() override;
+  void FormShown(classlib::TCustomForm& form) override;
+  void FormHidden(classlib::TCustomForm& form) override;
+
+  // The windows around the modal UI, or null for none (headless).
+  void SetNative(NativeModals* native) { native_ = native; }
 
   // Commands while a modal form is innermost. Handlers get call.scope as a FormScope.
   CommandTable& formCommands() { return formCommands_; }
@@ -70,11 +80,15 @@ class HostUserInterface final : public classlib::UserInterface {
   bool abandonedModal() const { return abandoned_; }
 
  private:
+  // The message box's loop: the script's answer, or the close button's at the end of input.
+  void RunMessageBox(MessageBoxScope& scope);
+
   Output& out_;
   Interpreter& interpreter_;
   CommandTable formCommands_;
   CommandTable messageBoxCommands_;
   bool abandoned_ = false;
+  NativeModals* native_ = nullptr;
 };
 
 }  // namespace qzhost

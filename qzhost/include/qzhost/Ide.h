@@ -77,6 +77,12 @@ class Ide {
   Interpreter& interpreter() { return interpreter_; }
   Output& output() { return out_; }
   classlib::TForm* splashForm() const { return splash_; }
+  // Shows the modal UI (message boxes, forms, pop-up menus, folder dialogs) in real windows
+  // too. Before Start; borrowed, and it must outlive the Ide.
+  void SetNativeModals(NativeModals* native) {
+    native_ = native;
+    ui_.SetNative(native);
+  }
   // A command failed or the input ended while something modal was open.
   bool failed() const { return interpreter_.anyFailed() || ui_.abandonedModal(); }
 
@@ -96,6 +102,7 @@ class Ide {
   std::unique_ptr<classlib::TApplication> application_;
   std::unique_ptr<classlib::TScreen> screen_;
   classlib::TForm* splash_ = nullptr;  // owned by the application
+  NativeModals* native_ = nullptr;
   bool started_ = false;
   bool released_ = false;
 };

@@ -2,12 +2,21 @@
 // test) or the interactive console (Console.h).
 #pragma once
 
+#include <exception>
 #include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qzhost {
+
+// Thrown by ReadLine of a source that waits for more than its input (a window's message loop)
+// when what the read was for has ended meanwhile: a modal window that its user closed. The
+// reader gives the read up; the line, when it comes, goes to the next read.
+class ReadAbandoned : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the read was given up"; }
+};
 
 class LineSource {
  public:

@@ -20,6 +20,7 @@
 #include "classlib/Menus.h"
 #include "qzhost/FormCommands.h"
 #include "qzhost/Interpreter.h"
+#include "qzhost/NativeModals.h"
 
 namespace qzhost {
 
@@ -46,6 +47,8 @@ class PopupUi {
 
   // Makes Show the class library's pop-up handler.
   void Install();
+  // The real menus around the pop-up's loop, or null for none (borrowed).
+  void SetNative(NativeModals* native) { native_ = native; }
   // Shows menu (opened at x, y) to the user until an item is chosen or it is closed, then
   // runs the chosen item's click.
   void Show(classlib::TPopupMenu& menu, int x, int y);
@@ -57,6 +60,7 @@ class PopupUi {
   Interpreter& interpreter_;
   CommandTable commands_;
   bool installed_ = false;
+  NativeModals* native_ = nullptr;
   classlib::TPopupHandler previous_;
 };
 

@@ -1,0 +1,17 @@
+// PngEncoding: pictures as PNG files: 8-bit RGB, each row filtered (None, Sub or Up, whichever
+// looks smallest) and compressed with deflate's fixed codes, matches found through a hash of
+// three bytes. What a screenshot needs: small files of flat, repetitive pictures, without a
+// compression library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzhost::win32 {
+
+// The bytes of a PNG file of rgb: height rows of width pixels, the top row first, three bytes
+// (red, green, blue) a pixel.
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
+
+}  // namespace qzhost::win32
