@@ -1,12 +1,27 @@
 // qzhost: parse the options, create the IDE (with its windows, where the platform has a front
 // end), start it (loading the add-ins), run the commands, release.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "qzhost/Console.h"
 #include "qzhost/FrontEnd.h"
 #include "qzhost/Ide.h"
+#include "qzhost/Output.h"
+
+namespace {
+
+// Whether --json stands among the options, before the word reg of a one-shot command: an error
+// in the other options is then a JSON error object as well.
+bool AsksForJson(const std::vector<std::string>& args) {
+  const auto end = std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "reg");
+  return std::find(args.begin(), end, "--json") != end;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qzhost::UseExactStandardOutput();
@@ -15,7 +30,7 @@ int main(int argc, char** argv) {
   try {
     options = qzhost::ParseOptions(args, qzhost::DefaultExpertPath());
   } catch (const qzhost::OptionsError& error) {
-    std::cerr << "qzhost: " << error.what() << '\n';
+    qzhost::Output(AsksForJson(args), std::cout, std::cerr).Error(error.what());
     return 2;
   }
   if (options.help) {
@@ -37,7 +52,8 @@ int main(int argc, char** argv) {
   if (!options.scriptPath.empty()) {
     script.open(options.scriptPath, std::ios::binary);
     if (!script) {
-      std::cerr << "qzhost: cannot open the script " << options.scriptPath << '\n';
+      qzhost::Output(options.json, std::cout, std::cerr)
+          .Error("cannot open the script " + options.scriptPath);
       return 2;
     }
     input = std::make_unique<qzhost::StreamLineSource>(script);

@@ -102,5 +102,32 @@ TEST_F(ProcessTest, ExitStatusOfScriptsAndOptions) {
   EXPECT_EQ(Qzhost(dir, {"--help"}).status, 0);
 }
 
+TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
+  // A program reading JSON lines sees why nothing ran, and standard error stays empty.
+  const std::string none = (dir.path() / "none.qzs").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--json", "--script", none}, "cannot open the script " + none},
+      {{"--json", "--frobnicate"}, "unknown option --frobnicate (try --help)"},
+      {{"--frobnicate", "--json"}, "unknown option --frobnicate (try --help)"},
+      {{"--json", "--registry-wait", "x"},
+       "--registry-wait needs a number of milliseconds from 0 to 3600000, not 'x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result run = Qzhost(dir, c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "");
+    const std::vector<Json> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0], (Json{{"type", "error"}, {"message", c.message}}));
+  }
+  // Without --json, and after the word reg (a value of the one-shot command), they stay text.
+  EXPECT_EQ(Qzhost(dir, {"--frobnicate", "reg", "set", "K", "V", "--json"}).err,
+            "qzhost: unknown option --frobnicate (try --help)\n");
+}
+
 }  // namespace
 }  // namespace qzhost
