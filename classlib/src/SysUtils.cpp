@@ -141,6 +141,7 @@ struct TSearchRec::State {
   os::DirReader reader;
   std::string mask;
   int attr = 0;
+  os::DirEntry entry;  // reused from entry to entry
 };
 
 TSearchRec::TSearchRec() = default;
@@ -148,14 +149,15 @@ TSearchRec::~TSearchRec() = default;
 
 int FindNext(TSearchRec& rec) {
   if (!rec.state) return os::NativeErrorNumber(os::ErrorKind::kInvalidHandle);
-  while (std::optional<os::DirEntry> entry = rec.state->reader.Next()) {
-    const int entry_attr = static_cast<int>(entry->attributes);
+  os::DirEntry& entry = rec.state->entry;
+  while (rec.state->reader.Next(entry)) {
+    const int entry_attr = static_cast<int>(entry.attributes);
     if ((entry_attr & ~rec.state->attr & kExcludable) != 0) continue;
-    if (!MatchesMask(rec.state->mask, entry->name)) continue;
-    rec.Time = entry->modified;
-    rec.Size = entry->size;
+    if (!MatchesMask(rec.state->mask, entry.name)) continue;
+    rec.Time = entry.modified;
+    rec.Size = entry.size;
     rec.Attr = entry_attr;
-    rec.Name = std::move(entry->name);
+    rec.Name.assign(entry.name);  // into the storage of the name before
     return 0;
   }
   return os::NativeErrorNumber(os::ErrorKind::kNoMoreFiles);
@@ -178,7 +180,7 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail de
       detail == TFindDetail::fdKindsOnly ? os::EntryDetail::kKinds : os::EntryDetail::kFull);
   if (!reader) return error != 0 ? error : os::NativeErrorNumber(os::ErrorKind::kNotFound);
   rec.state = std::make_unique<TSearchRec::State>(
-      TSearchRec::State{std::move(*reader), std::move(mask), attr});
+      TSearchRec::State{std::move(*reader), std::move(mask), attr, {}});
   // A search without a first match fails as a missing file does, as on Windows.
   const int result = FindNext(rec);
   if (result == 0) return 0;

@@ -94,13 +94,20 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error, Ent
 }
 
 std::optional<DirEntry> DirReader::Next() {
-  if (!state_) return std::nullopt;
+  DirEntry entry;
+  if (!Next(entry)) return std::nullopt;
+  return entry;
+}
+
+bool DirReader::Next(DirEntry& entry) {
+  if (!state_) return false;
   for (;;) {
     const dirent* raw = readdir(state_->dir);
-    if (raw == nullptr) return std::nullopt;  // the end, or a read error: no more entries
+    if (raw == nullptr) return false;  // the end, or a read error: no more entries
     const char* name = raw->d_name;
 
-    DirEntry entry;
+    entry.size = 0;
+    entry.modified = 0;
     if (state_->detail == EntryDetail::kKinds) {
       std::optional<unsigned> attributes = ListedAttributes(*raw);
       if (!attributes) {
@@ -129,8 +136,8 @@ std::optional<DirEntry> DirReader::Next() {
     } else if (name[0] == '.') {
       entry.attributes |= kAttrHidden;
     }
-    entry.name = name;
-    return entry;
+    entry.name.assign(name);
+    return true;
   }
 }
 

@@ -114,6 +114,13 @@ std::optional<DirEntry> DirReader::Next() {
   return EntryOf(data, state_->detail);
 }
 
+bool DirReader::Next(DirEntry& entry) {
+  std::optional<DirEntry> next = Next();
+  if (!next) return false;
+  entry = std::move(*next);
+  return true;
+}
+
 bool DirectoryExists(const std::string& path) {
   if (path.empty()) return false;
   const DWORD attributes = AttributesOf(path);

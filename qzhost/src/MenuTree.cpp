@@ -54,39 +54,18 @@ std::size_t ItemTexts::AllocatedBytes() const {
 
 // --- ChildList --------------------------------------------------------------------------------
 
-// The leaves go with their chunks.
 ChildList::~ChildList() {
   if (root_ != nullptr) Destroy(root_);
 }
 
-void ChildList::Destroy(ChildTreeNode* node) const {
+void ChildList::Destroy(ChildTreeNode* node) {
   if (node->leaf) {
-    freeBlocks_.push_back(static_cast<ChildBlock*>(node));
+    delete static_cast<ChildBlock*>(node);
     return;
   }
   auto* inner = static_cast<ChildInner*>(node);
   for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
   delete inner;
-}
-
-ChildBlock* ChildList::NewBlock() {
-  if (!freeBlocks_.empty()) {
-    ChildBlock* block = freeBlocks_.back();
-    freeBlocks_.pop_back();
-    block->parent = nullptr;
-    block->slot = 0;
-    block->size = 0;
-    block->count = 0;
-    block->leaf = true;
-    block->flushed = 0;
-    return block;
-  }
-  if (blockChunkUsed_ == blockChunkSize_) {
-    blockChunkSize_ = blockChunkSize_ == 0 ? 1 : std::min<std::size_t>(blockChunkSize_ * 2, 64);
-    blockChunks_.push_back(std::make_unique_for_overwrite<ChildBlock[]>(blockChunkSize_));
-    blockChunkUsed_ = 0;
-  }
-  return &blockChunks_.back()[blockChunkUsed_++];
 }
 
 void ChildList::Flush() const {
@@ -174,7 +153,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   ChildTreeNode* right = nullptr;
   if (node->leaf) {
     auto* from = static_cast<ChildBlock*>(node);
-    auto* to = NewBlock();
+    auto* to = new ChildBlock;
     std::copy(from->items + keep, from->items + from->size, to->items);
     std::copy(from->generations + keep, from->generations + from->size, to->generations);
     for (int i = 0; i < move; ++i) to->items[i]->block = to;
@@ -254,7 +233,7 @@ NodeHandle ChildList::HandleAt(int index) const {
 
 void ChildList::Insert(int index, MenuNode* node) {
   Flush();
-  if (root_ == nullptr) root_ = NewBlock();
+  if (root_ == nullptr) root_ = new ChildBlock;
   index = std::clamp(index, 0, Count());
   // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
   auto [block, start] = Locate(index);
@@ -303,12 +282,12 @@ int ChildList::IndexOf(const MenuNode* node) const {
 
 std::size_t ChildList::AllocatedBytes() const {
   Flush();
-  std::size_t bytes = sizeof(ChildList) + freeBlocks_.capacity() * sizeof(ChildBlock*) +
-                      blockChunks_.capacity() * sizeof(blockChunks_[0]);
-  for (std::size_t i = 0, size = 1; i < blockChunks_.size(); ++i, size = std::min<std::size_t>(size * 2, 64))
-    bytes += size * sizeof(ChildBlock);
+  std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
-    if (node->leaf) return;  // counted with the chunks
+    if (node->leaf) {
+      bytes += sizeof(ChildBlock);
+      return;
+    }
     bytes += sizeof(ChildInner);
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);

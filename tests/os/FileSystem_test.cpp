@@ -44,6 +44,31 @@ TEST_F(TempTree, ReaderIsMovableAndEndsCleanly) {
   EXPECT_FALSE(reader.Next().has_value());
 }
 
+// One entry reused for a whole listing holds each entry as a fresh one would: nothing of a
+// longer name, a size or a time stays behind from the entry before.
+TEST_F(TempTree, AReusedEntryHoldsEachEntryWhole) {
+  WriteFile("a-rather-long-name-that-needs-storage-of-its-own.pas", "twelve bytes");
+  WriteFile("b", "");
+  fs::create_directory(Path("c"));
+  for (const os::EntryDetail detail : {os::EntryDetail::kFull, os::EntryDetail::kKinds}) {
+    const std::map<std::string, os::DirEntry> fresh = ReadAll(root_, detail);
+    auto reader = os::DirReader::Open(root_, nullptr, detail);
+    ASSERT_TRUE(reader.has_value());
+    os::DirEntry entry;
+    std::size_t count = 0;
+    while (reader->Next(entry)) {
+      ++count;
+      const auto it = fresh.find(entry.name);
+      ASSERT_NE(it, fresh.end()) << entry.name;
+      EXPECT_EQ(entry.attributes, it->second.attributes) << entry.name;
+      EXPECT_EQ(entry.size, it->second.size) << entry.name;
+      EXPECT_EQ(entry.modified, it->second.modified) << entry.name;
+    }
+    EXPECT_EQ(count, fresh.size());
+    EXPECT_EQ(fresh.size(), 5u);  // ".", "..", two files and a folder
+  }
+}
+
 TEST_F(TempTree, ExistenceAndIdentity) {
   WriteFile("a");
   WriteFile("b");

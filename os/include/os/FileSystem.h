@@ -74,6 +74,9 @@ class QZ_OS_API DirReader {
   // The next entry, or empty at the end. An entry that disappears between being listed and
   // being examined is passed over.
   std::optional<DirEntry> Next();
+  // The same into entry, every field of it set afresh; its name keeps its storage from one
+  // entry to the next, so a long listing allocates nothing per entry. False at the end.
+  bool Next(DirEntry& entry);
 
  private:
   struct State;

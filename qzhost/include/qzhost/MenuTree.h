@@ -162,11 +162,7 @@ class ChildList {
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) Visit(inner->children[i], f);
   }
-  // Gives node and everything below it back: leaves to the pool, inner nodes to the heap.
-  void Destroy(ChildTreeNode* node) const;
-  // A leaf from the pool, or from a new chunk (chunks double up to 64 leaves, so that the leaves
-  // of a large list lie together in memory and a small list takes one).
-  ChildBlock* NewBlock();
+  static void Destroy(ChildTreeNode* node);
   // Takes the removed items out of their leaves: an item whose generation is no longer the one
   // its leaf keeps has been forgotten.
   void Flush() const;
@@ -183,10 +179,6 @@ class ChildList {
   void Unlink(ChildTreeNode* node) const;
 
   mutable ChildTreeNode* root_ = nullptr;
-  std::vector<std::unique_ptr<ChildBlock[]>> blockChunks_;
-  std::size_t blockChunkSize_ = 0;
-  std::size_t blockChunkUsed_ = 0;
-  mutable std::vector<ChildBlock*> freeBlocks_;
   // The leaves of the items removed since the last Flush (a leaf once per removal), and how
   // many items those were.
   mutable std::vector<ChildBlock*> removedFrom_;
