@@ -188,6 +188,23 @@ std::string ReadRegistryFile(const std::string& path) {
   return bytes;
 }
 
+// Whether FILE is the current user's hive file or one of its companions, under any name: an
+// export there would replace the very hive it was taken from.
+bool IsTheHiveFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  const std::string hive = os::CurrentUserHivePath();
+  std::error_code error;
+  if (!fs::is_regular_file(hive, error)) return false;  // the Windows registry itself: no file
+  const fs::path target = fs::weakly_canonical(file, error);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string companion = hive + suffix;
+    if (fs::equivalent(file, companion, error)) return true;
+    const fs::path canonical = fs::weakly_canonical(companion, error);
+    if (!error && !target.empty() && canonical == target) return true;
+  }
+  return false;
+}
+
 Json Export(os::Hive& hive, std::span<const std::string> args) {
   static constexpr const char* kUsage = "reg export KEY FILE [--unicode] [--clean]";
   const Words parsed = SplitWords(args, {}, {"--unicode", "--clean"});
@@ -210,6 +227,10 @@ Json Export(os::Hive& hive, std::span<const std::string> args) {
   } catch (const regfile::WriteError& error) {
     throw CommandError(std::string("cannot export ") + keyText + ": " + error.what());
   }
+  if (IsTheHiveFile(file))
+    throw CommandError("cannot write " + file +
+                       ": it is the registry hive itself, and the export would replace every key "
+                       "of it (nothing was written)");
   // The file holds the user's settings: readable by the user alone, and never left half
   // written over an older export.
   if (const auto failure = os::WriteFileAtomically(file, bytes, os::FileAccess::kOwnerOnly))

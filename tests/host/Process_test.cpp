@@ -129,5 +129,23 @@ TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
             "qzhost: unknown option --frobnicate (try --help)\n");
 }
 
+#ifndef _WIN32
+// The test support's runner returns when its program ends, also while a process that the
+// program started in the background still holds the output pipe open (as the system's own
+// background processes do under Wine); it used to wait for the end of the output instead.
+TEST(RunProcessTest, ReturnsWhenTheProgramEndsThoughABackgroundChildHoldsItsOutput) {
+  const TempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  const testsupport::ProcessResult run =
+      testsupport::RunProcess("/bin/sh", {"-c", "sleep 60 & echo $!"}, "",
+                              (dir.path() / "stderr.txt").string(), std::chrono::seconds(40));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0);
+  ASSERT_FALSE(run.out.empty());
+  kill(static_cast<pid_t>(std::stol(run.out)), SIGKILL);
+  EXPECT_LT(took, std::chrono::seconds(20)) << "waited for the background child's end of output";
+}
+#endif
+
 }  // namespace
 }  // namespace qzhost

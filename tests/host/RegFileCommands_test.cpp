@@ -180,6 +180,20 @@ TEST_F(RegFileCommandsTest, AFailedExportLeavesTheOldFileAsItWas) {
   EXPECT_TRUE(testsupport::ReadFile(old).starts_with("REGEDIT4\r\n"));
 }
 
+TEST_F(RegFileCommandsTest, AnExportNeverReplacesTheHiveItIsTakenFrom) {
+  Reg({"set", "Software\\A", "x", "1"});
+  const std::string hive = File("hive.db");
+  const std::string sameFile = (dir.path() / "." / "hive.db").string();
+  for (const std::string& target : {hive, sameFile, hive + "-wal"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(RegError({"export", "Software", target}),
+              "cannot write " + target +
+                  ": it is the registry hive itself, and the export would replace every key of "
+                  "it (nothing was written)");
+  }
+  EXPECT_EQ(Reg({"get", "Software\\A", "x"})["data"], "1");
+}
+
 TEST_F(RegFileCommandsTest, WrongWordsAndUnreadableFilesAreErrors) {
   EXPECT_EQ(RegError({"export", "Software"}), "usage: reg export KEY FILE [--unicode] [--clean]");
   EXPECT_EQ(RegError({"import"}), "usage: reg import FILE");

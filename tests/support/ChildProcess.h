@@ -324,13 +324,27 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     child.Write(input);
     child.CloseInput();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline &&
-           child.Read(result.out, std::chrono::milliseconds(200)) !=
-               ChildProcess::ReadResult::kEnd) {
+    std::optional<int> status;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const ChildProcess::ReadResult read = child.Read(result.out, std::chrono::milliseconds(200));
+      if (read == ChildProcess::ReadResult::kEnd) break;
+      if (read == ChildProcess::ReadResult::kData) continue;
+      // The end of the output is not awaited once the child has ended: a process that it
+      // started may hold the pipe open (under Wine, the system's own background processes,
+      // started by whichever program needs them first, inherit its standard handles).
+      status = child.Wait(std::chrono::milliseconds(0));
+      if (status) {
+        while (child.Read(result.out, std::chrono::milliseconds(0)) ==
+               ChildProcess::ReadResult::kData) {
+        }
+        break;
+      }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    const std::optional<int> status = child.Wait(std::max(left, std::chrono::milliseconds(0)));
+    if (!status) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      status = child.Wait(std::max(left, std::chrono::milliseconds(0)));
+    }
     result.status = status.value_or(-1);
   }
   std::ifstream err(errorFile, std::ios::binary);
