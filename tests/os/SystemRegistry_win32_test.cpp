@@ -551,24 +551,27 @@ TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOr
     return testsupport::RunProcess(program, args, "", errors, std::chrono::seconds(60));
   };
   int writes = -1;  // of the save that ran to its end
+  // No SCOPED_TRACE here: under Wine, GoogleTest's thread-local trace stack starts a watcher
+  // thread that waits for this thread's end, and a process with it has hung as it ended.
   for (int n = 0; writes < 0 && n < 100; ++n) {
-    SCOPED_TRACE("ended after " + std::to_string(n) + " writes");
+    const std::string when = "ended after " + std::to_string(n) + " writes: ";
     regwriter::SaveList(*hive_, 'A');
     const auto writer = run({"save", root_, journal_, "B", std::to_string(n)});
-    ASSERT_TRUE(writer.status == 99 || writer.status == 0) << writer.status << " " << writer.err;
+    ASSERT_TRUE(writer.status == 99 || writer.status == 0)
+        << when << writer.status << " " << writer.err;
     if (writer.status == 0) writes = n - 1;  // allowed n writes, it needed fewer
     const auto finisher = run({"read", root_, journal_, std::to_string(n % 3 + 1)});
-    ASSERT_TRUE(finisher.status == 99 || finisher.status == 0) << finisher.err;
+    ASSERT_TRUE(finisher.status == 99 || finisher.status == 0) << when << finisher.err;
     const auto reader = run({"read", root_, journal_, "-1"});
-    ASSERT_EQ(reader.status, 0) << reader.err;
+    ASSERT_EQ(reader.status, 0) << when << reader.err;
     std::map<std::string, std::string> values;
     std::istringstream lines(reader.out);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
     }
-    EXPECT_EQ(values, regwriter::ListValues(n == 0 ? 'A' : 'B'));
-    EXPECT_FALSE(Journal().has_value());
+    EXPECT_EQ(values, regwriter::ListValues(n == 0 ? 'A' : 'B')) << when;
+    EXPECT_FALSE(Journal().has_value()) << when;
   }
   // The journal, six deletions, nineteen writes and the journal's removal.
   EXPECT_EQ(writes, 27);
