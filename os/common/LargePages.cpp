@@ -3,6 +3,7 @@
 #include "os/LargePages.h"
 
 #include <atomic>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -13,8 +14,12 @@ namespace {
 
 std::atomic<std::size_t> g_mapped{0};
 
+// Whole regions for bytes (one for none); a size whose rounding up does not fit in a size_t is
+// one that no system can map.
 std::size_t RoundUp(std::size_t bytes) {
   const std::size_t whole = bytes == 0 ? 1 : bytes;
+  if (whole > std::numeric_limits<std::size_t>::max() - (kLargeRegionBytes - 1))
+    throw std::bad_alloc();
   return (whole + kLargeRegionBytes - 1) / kLargeRegionBytes * kLargeRegionBytes;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "../common/LargePagesMap.h"
 #include "os/LargePages.h"
@@ -12,6 +13,7 @@ namespace os::detail {
 void* MapLargeRegion(std::size_t size) noexcept {
   // mmap aligns only to a page: map one region more and give back the ends, so that the
   // region starts on a large page's boundary and can be backed by large pages throughout.
+  if (size > std::numeric_limits<std::size_t>::max() - kLargeRegionBytes) return nullptr;
   const std::size_t mapped = size + kLargeRegionBytes;
   void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
