@@ -45,10 +45,12 @@ class QZ_OS_API LargeRegion {
 // callers build in the blocks is theirs to destroy first.
 class LargeArena {
  public:
-  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled.
+  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled; throws
+  // std::bad_alloc when the system has no memory for it.
   void* Allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (used_ + align - 1) & ~(align - 1);
-    if (regions_.empty() || at + bytes > regions_.back().size()) {
+    // at is at most the region's size (a whole multiple of any align): no wrap for any bytes.
+    if (regions_.empty() || bytes > regions_.back().size() - at) {
       regions_.emplace_back(bytes);
       at = 0;
     }
