@@ -1,6 +1,7 @@
 // Memory for large pools that are read at random (the nodes of a menu of a million items):
-// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size,
-// and asked to be backed by large pages where the system offers them, so that a random read
+// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size
+// where the system can back them with large pages (POSIX; on Windows to the allocation
+// granularity, 64 KiB), and asked to be backed by large pages there, so that a random read
 // of a pool of tens of megabytes misses the TLB less and the pool is faulted in a large page at
 // a time. Worth it only once a pool has grown past a few megabytes; small pools belong on the
 // heap.
