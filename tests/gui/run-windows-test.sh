@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
-# native click runs the click path, the screenshots hold an open menu in columns of 20, the
-# configuration dialog is a real window that follows its form both ways, with real message
-# boxes, the shell's folder dialog, real cursors and the splash window, and the demo and a dialog
-# session give the same JSON with windows as headless. GuiCheck.exe checks what qzhost printed.
+# native click runs the click path, the screenshots hold the open menus down to a submenu in
+# columns of 20 and nothing of the desktop, the configuration dialog is a real window that
+# follows its form both ways, with real message boxes, the shell's folder dialog, real cursors
+# and the splash window, and the demo and a dialog session give the same JSON with windows as
+# headless. GuiCheck.exe checks what qzhost printed.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
@@ -96,8 +97,9 @@ native-menu &File
 screenshot '$(win "$run/window.bmp")'
 SCRIPT
 
-# The README's three pictures (docs/pictures), on the demo's settings: a directory menu open
-# with its columns of 20, the configuration dialog with its list, the About face.
+# The README's three pictures (docs/pictures), on the demo's settings (pictures.db, below): the
+# File menu with a directory menu open beside it in its columns of 20, the configuration dialog
+# with its list, the About face.
 cat >"$run/pictures.qzs" <<SCRIPT
 screenshot '$(win "$run/menu.png")' &File '&Library units'
 click &Tools 'Configure Q&Z Expert...'
