@@ -84,9 +84,10 @@ std::optional<std::uint32_t> FillBehind(const std::vector<RECT>& windows, const 
       used[(std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]] = true;
     }
   if (!behind) return std::nullopt;
-  // Magenta, which a window's face seldom has, else the next colour that is free.
-  std::uint32_t colour = 0xFF00FF;
-  while (used[colour]) colour = (colour + 1) & 0xFFFFFF;
+  // White, else the nearest colour below it that is free: where a viewer ignores the PNG's
+  // transparency, the desktop looks like a blank page.
+  std::uint32_t colour = 0xFFFFFF;
+  while (used[colour]) colour = (colour - 1) & 0xFFFFFF;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       if (!InWindows(windows, taken.left + x, taken.top + y)) {
