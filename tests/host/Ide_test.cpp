@@ -10,6 +10,7 @@ namespace {
 
 using testing::Captions;
 using testing::IdeRun;
+using testing::JsonLines;
 using testing::OfType;
 using testing::SetAddInBehaviour;
 using testing::TempDir;
@@ -360,9 +361,16 @@ TEST_F(IdeTest, TestAidsChangeWhatTheAddInFinds) {
     noForm.Run();
     EXPECT_TRUE(OfType(noForm.lines(), "splash").at(0)["form"].is_null());
   }
-  IdeRun bogus(dir, "", {"--without", "NoSuchItem"});
+  // The command line refuses such a name (Options_test); options made in-process are refused
+  // when the IDE starts.
+  Options options = ParseOptions({"qzhost", "--json", "--registry", (dir.path() / "h.db").string()}, "");
+  options.without.push_back("NoSuchItem");
+  std::istringstream in;
+  StreamLineSource source(in);
+  std::ostringstream out, err;
+  Ide bogus(options, source, out, err);
   EXPECT_FALSE(bogus.Start());
-  EXPECT_EQ(OfType(bogus.lines(), "error").at(0)["message"],
+  EXPECT_EQ(OfType(JsonLines(out.str()), "error").at(0)["message"],
             "--without: the standard menus have no item named NoSuchItem");
 }
 
