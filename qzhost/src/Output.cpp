@@ -38,8 +38,15 @@ void RenderMenuItems(std::ostream& out, const Json& items, int depth) {
   }
 }
 
+// A value's name for a person: the key's default value, whose name is empty, as the registry's
+// own tools name it.
+std::string ValueName(const Json& name) {
+  const std::string text = Str(name);
+  return text.empty() ? "(Default)" : text;
+}
+
 void RenderRegData(std::ostream& out, const Json& value, const char* typeKey) {
-  out << Str(value["name"]) << " (" << Str(value[typeKey]) << ") = " << Str(value["data"]);
+  out << ValueName(value["name"]) << " (" << Str(value[typeKey]) << ") = " << Str(value["data"]);
 }
 
 }  // namespace
@@ -131,7 +138,7 @@ void Output::Render(const Json& o) {
     RenderRegData(out, o, "value-type");
     out << '\n';
   } else if (type == "reg-delete") {
-    out << "deleted value " << Str(o["name"]) << " of " << Str(o["key"]) << '\n';
+    out << "deleted value " << ValueName(o["name"]) << " of " << Str(o["key"]) << '\n';
   } else if (type == "reg-delete-key") {
     out << "deleted key " << Str(o["key"]) << '\n';
   } else if (type == "reg-export") {

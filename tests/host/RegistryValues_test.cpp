@@ -54,5 +54,39 @@ TEST(RegistryValues, DwordAndBinaryTextsAreTakenExactlyAsDocumented) {
   }
 }
 
+// A key's default value (the one with the empty name) is named as the registry's own tools name
+// it, in text only: JSON keeps the name as it is stored.
+TEST(RegistryValues, TheValueWithTheEmptyNameShowsAsDefaultInText) {
+  const TempDir dir;
+  const std::string script =
+      "reg set 'Software\\T' '' first\n"
+      "reg set 'Software\\T' Named second\n"
+      "reg list 'Software\\T'\n"
+      "reg get 'Software\\T' ''\n"
+      "reg delete 'Software\\T' ''\n";
+  {
+    IdeRun text(dir, script, {"--registry", (dir.path() / "text.db").string()}, false, false);
+    ASSERT_TRUE(text.Start());
+    EXPECT_EQ(text.Run(), 0) << text.err();
+    EXPECT_EQ(text.out(),
+              "set Software\\T : (Default) (REG_SZ) = first\n"
+              "set Software\\T : Named (REG_SZ) = second\n"
+              "key Software\\T\n"
+              "  (Default) (REG_SZ) = first\n"
+              "  Named (REG_SZ) = second\n"
+              "(Default) (REG_SZ) = first\n"
+              "deleted value (Default) of Software\\T\n"
+              "released 0 expert(s)\n");
+  }
+
+  IdeRun json(dir, script, {"--registry", (dir.path() / "json.db").string()}, true, false);
+  ASSERT_TRUE(json.Start());
+  EXPECT_EQ(json.Run(), 0);
+  const std::vector<Json> lines = json.lines();
+  EXPECT_EQ(OfType(lines, "reg-list").at(0)["values"][0]["name"], "");
+  EXPECT_EQ(OfType(lines, "reg-value").at(0)["name"], "");
+  EXPECT_EQ(OfType(lines, "reg-delete").at(0)["name"], "");
+}
+
 }  // namespace
 }  // namespace qzhost
