@@ -103,7 +103,7 @@ std::string UsageText() {
   const std::string defaultDesktop = "the shell's desktop folder";
 #else
   const std::string defaultHive = "$XDG_CONFIG_HOME/qzhost/registry.db";
-  const std::string defaultDesktop = "$XDG_DESKTOP_DIR, else ~/Desktop";
+  const std::string defaultDesktop = "$XDG_DESKTOP_DIR if absolute, else ~/Desktop";
 #endif
   const std::string defaultExpert = std::string("qzexpert4") + os::kSharedLibrarySuffix;
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]
