@@ -5,6 +5,11 @@
 #include <string>
 
 #include "HostTestSupport.h"
+#include "os/Registry.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qzhost {
 namespace {
@@ -86,6 +91,33 @@ TEST(RegistryValues, TheValueWithTheEmptyNameShowsAsDefaultInText) {
   EXPECT_EQ(OfType(lines, "reg-list").at(0)["values"][0]["name"], "");
   EXPECT_EQ(OfType(lines, "reg-value").at(0)["name"], "");
   EXPECT_EQ(OfType(lines, "reg-delete").at(0)["name"], "");
+}
+
+// A reg set that fails changes nothing: the keys it made on the way to its value go with it,
+// and a key that was there before stays.
+TEST(RegistryValues, AFailedSetLeavesNoKeyItMade) {
+  const TempDir dir;
+  IdeRun run(dir, "", {}, true, false);
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.ide().Execute("reg set 'Software\\Kept' V v"));
+  // The hive file: the writes of the two new keys succeed, the value's fails, as a full disk
+  // would make it.
+  for (const int writesBefore : {1, 2}) {
+    SCOPED_TRACE(writesBefore);
+    os::testing::SetRegistryWriteFailure(writesBefore);
+    EXPECT_FALSE(run.ide().Execute("reg set 'Software\\Kept\\New\\Deeper' Name value"));
+    os::testing::SetRegistryWriteFailure(-1);
+    EXPECT_FALSE(run.ide().Execute("reg list 'Software\\Kept\\New'")) << "the new key stayed";
+    EXPECT_TRUE(run.ide().Execute("reg get 'Software\\Kept' V"));
+  }
+#ifdef _WIN32
+  // The registry itself refuses a value name of more than 16,383 characters.
+  const std::string top = "Software\\qzhost-test-" + std::to_string(GetCurrentProcessId());
+  os::SetCurrentUserHivePath("");
+  EXPECT_FALSE(run.ide().Execute("reg set '" + top + "\\New' " + std::string(20000, 'N') + " v"));
+  EXPECT_FALSE(run.ide().Execute("reg list '" + top + "'")) << "the new key stayed";
+  os::CurrentUserHive().DeleteKey(top);  // what a failure left
+#endif
 }
 
 }  // namespace
