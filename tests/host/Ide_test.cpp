@@ -304,6 +304,12 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
       {"editor now", "line 1: editor: usage: editor"},
       {"menu 'unterminated", "line 1: unterminated single quote"},
       {"answer ok", "line 1: answer: no message box is open"},
+      {"native-menu &File",
+       "line 1: native-menu: needs the IDE's window, which qzhost.exe opens on Windows when there "
+       "is a display and --headless is not given; this host runs without windows"},
+      {"native-click &File E&xit",
+       "line 1: native-click: needs the IDE's window, which qzhost.exe opens on Windows when "
+       "there is a display and --headless is not given; this host runs without windows"},
       {"reg get Software\\\\Nope X", "line 1: reg: no such key: Software\\Nope"},
       {"reg frob",
        "line 1: reg: unknown reg command 'frob'; reg list KEY | reg get KEY NAME | "
@@ -323,6 +329,18 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
     ASSERT_EQ(done.size(), 2u) << "no done for comments and blank lines";
     EXPECT_EQ(done[0]["ok"], false);
     EXPECT_EQ(done[1]["ok"], true);
+  }
+  {
+    // Help lists only what can be used: without windows, none of their test aids.
+    IdeRun help(dir, "help\n", {}, true, false);
+    ASSERT_TRUE(help.Start());
+    EXPECT_EQ(help.Run(), 0);
+    std::string names;
+    const Json listed = OfType(help.lines(), "help").at(0)["commands"];
+    for (const Json& c : listed)
+      names += c["name"].get<std::string>() + " ";
+    EXPECT_EQ(names.find("native-"), std::string::npos) << names;
+    EXPECT_NE(names.find("menu click"), std::string::npos) << names;
   }
   // Text mode: one line on standard error, nothing on standard output.
   IdeRun text(dir, "click Nope\n", {}, false, false);
