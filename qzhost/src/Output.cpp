@@ -38,6 +38,47 @@ void RenderMenuItems(std::ostream& out, const Json& items, int depth) {
   }
 }
 
+// The window's own menu as Windows reports it (native-menu): one item a line, indented by depth,
+// with the states that are set and its command id.
+void RenderNativeMenuItems(std::ostream& out, const Json& items, int depth) {
+  for (const Json& item : items) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ')
+        << (item.value("separator", false) ? std::string("-----") : Str(item["caption"]));
+    for (const char* state : {"grayed", "checked", "menubarbreak", "menubreak"})
+      if (item.value(state, false)) out << ' ' << state;
+    out << "  id=" << Str(item["id"]) << '\n';
+    if (item.contains("items")) RenderNativeMenuItems(out, item["items"], depth + 1);
+  }
+}
+
+// A rectangle of a screenshot's object: "at LEFT,TOP size WIDTHxHEIGHT".
+std::string Rect(const Json& r) {
+  if (r.contains("width"))
+    return "at " + Str(r["left"]) + ',' + Str(r["top"]) + " size " + Str(r["width"]) + 'x' +
+           Str(r["height"]);
+  return "at " + Str(r["left"]) + ',' + Str(r["top"]) + " to " + Str(r["right"]) + ',' +
+         Str(r["bottom"]);
+}
+
+void RenderScreenshot(std::ostream& out, const Json& o) {
+  out << "saved " << Str(o["file"]) << " (" << Str(o["width"]) << 'x' << Str(o["height"]) << ')';
+  if (o.contains("form")) {
+    // The open form's window: where its client area lies, then each control's window in it.
+    out << ": the form " << Str(o["form"]) << ", its client area at " << Str(o["client"]["left"])
+        << ',' << Str(o["client"]["top"]) << '\n';
+    for (const auto& [name, control] : o["controls"].items())
+      out << "  " << name << ' ' << Rect(control)
+          << (control.value("visible", true) ? "" : " hidden") << '\n';
+    return;
+  }
+  if (!o.contains("menu")) {
+    out << '\n';
+    return;
+  }
+  out << " with " << JoinPath(o["menu"]) << " open\n";
+  for (const Json& item : o["items"]) out << "  " << Str(item["caption"]) << ' ' << Rect(item) << '\n';
+}
+
 // A value's name for a person: the key's default value, whose name is empty, as the registry's
 // own tools name it.
 std::string ValueName(const Json& name) {
@@ -179,6 +220,11 @@ void Output::Render(const Json& o) {
     if (o.value("remaining", 0) > 0)
       out << "; " << o["remaining"] << " menu item(s) they inserted were left behind and removed";
     out << '\n';
+  } else if (type == "screenshot") {
+    RenderScreenshot(out, o);
+  } else if (type == "native-menu") {
+    out << "native menu of " << JoinPath(o["path"]) << '\n';
+    RenderNativeMenuItems(out, o["items"], 1);
   } else if (type == "help") {
     for (const Json& c : o["commands"])
       out << "  " << Str(c["usage"]) << "\n      " << Str(c["summary"]) << '\n';
