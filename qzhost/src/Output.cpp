@@ -79,6 +79,65 @@ void RenderScreenshot(std::ostream& out, const Json& o) {
   for (const Json& item : o["items"]) out << "  " << Str(item["caption"]) << ' ' << Rect(item) << '\n';
 }
 
+std::string Quoted(const Json& text) { return '"' + Str(text) + '"'; }
+
+// A list of texts as "[a, b]".
+std::string List(const Json& texts) {
+  std::string list;
+  for (const Json& t : texts) list += (list.empty() ? "" : ", ") + Str(t);
+  return '[' + list + ']';
+}
+
+// The windows' other test aids (native-dialog, native-window, native-splash, native-cursor):
+// one line for the window, then one for each control with the states that are not the usual.
+void RenderNativeControl(std::ostream& out, const std::string& name, const Json& c) {
+  out << "  " << name << (name.empty() ? "" : " ") << '(' << Str(c["class"]) << ')';
+  if (c.contains("text")) out << ' ' << Quoted(c["text"]);
+  if (c.contains("left")) out << ' ' << Rect(c);
+  if (!c.value("enabled", true)) out << " disabled";
+  if (!c.value("visible", true)) out << " hidden";
+  for (const char* state : {"focused", "checked", "default", "icon", "fullRowSelect"})
+    if (c.value(state, false)) out << ' ' << state;
+  if (c.contains("items")) out << " items=" << List(c["items"]) << " index=" << Str(c["itemIndex"]);
+  if (c.contains("picture"))
+    out << (c["picture"].is_null() ? std::string(" no picture")
+                                   : " picture " + Str(c["picture"]["width"]) + 'x' +
+                                         Str(c["picture"]["height"]));
+  if (c.contains("columns"))
+    out << " columns=" << List(c["columns"]) << " widths=" << List(c["widths"])
+        << " selected=" << Str(c["selected"]);
+  out << '\n';
+  if (c.contains("rows"))
+    for (const Json& row : c["rows"]) out << "    row " << List(row) << '\n';
+}
+
+void RenderNative(std::ostream& out, const std::string& type, const Json& o) {
+  if (type == "native-dialog") {
+    out << "form " << Str(o["form"]) << ' ' << Quoted(o["caption"])
+        << (o.value("enabled", false) ? ", enabled" : ", disabled") << ", the main window "
+        << (o.value("mainWindowEnabled", false) ? "enabled" : "disabled") << '\n';
+    for (const auto& [name, control] : o["controls"].items()) RenderNativeControl(out, name, control);
+  } else if (type == "native-window") {
+    out << "system dialog " << Quoted(o["caption"])
+        << (o.value("owner", false) ? ", owned by the window in front"
+                                    : ", not owned by the window in front")
+        << '\n';
+    for (const Json& control : o["controls"]) RenderNativeControl(out, "", control);
+  } else if (type == "native-splash") {
+    if (!o.value("shown", false)) {
+      out << "no splash window was shown\n";
+      return;
+    }
+    out << "splash window " << Str(o["width"]) << 'x' << Str(o["height"]) << '\n';
+    for (const Json& control : o["controls"]) RenderNativeControl(out, Str(control["name"]), control);
+  } else {  // native-cursor
+    out << "native cursors:" << (o["changes"].empty() ? " (none)" : "") << '\n';
+    for (const Json& c : o["changes"])
+      out << "  " << Str(c["cursor"]) << ": " << Str(c["native"])
+          << (c.value("set", false) ? ", set" : ", not set") << '\n';
+  }
+}
+
 // A value's name for a person: the key's default value, whose name is empty, as the registry's
 // own tools name it.
 std::string ValueName(const Json& name) {
@@ -225,6 +284,9 @@ void Output::Render(const Json& o) {
   } else if (type == "native-menu") {
     out << "native menu of " << JoinPath(o["path"]) << '\n';
     RenderNativeMenuItems(out, o["items"], 1);
+  } else if (type == "native-dialog" || type == "native-window" || type == "native-splash" ||
+             type == "native-cursor") {
+    RenderNative(out, type, o);
   } else if (type == "help") {
     for (const Json& c : o["commands"])
       out << "  " << Str(c["usage"]) << "\n      " << Str(c["summary"]) << '\n';

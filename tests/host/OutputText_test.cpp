@@ -57,5 +57,56 @@ TEST(OutputTextTest, ScreenshotsAndTheNativeMenuArePlainText) {
   for (const Case& c : cases) EXPECT_EQ(Text(c.json), c.text) << c.json;
 }
 
+TEST(OutputTextTest, TheOtherTestAidsOfTheWindowsArePlainText) {
+  struct Case {
+    const char* json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"type":"native-dialog","form":"ConfigFRM","caption":"Configure","enabled":true,
+           "mainWindowEnabled":false,"controls":{
+             "OkBTN":{"class":"Button","text":"OK","enabled":true,"visible":true,
+                      "focused":false,"default":true},
+             "DprXBX":{"class":"Button","text":".dpr","enabled":false,"visible":true,
+                       "focused":true,"checked":true},
+             "CaptionCBX":{"class":"ComboBox","text":"Src","enabled":true,"visible":false,
+                           "focused":false,"items":["Src","Lib"],"itemIndex":0},
+             "ListGRD":{"class":"SysListView32","text":"","enabled":true,"visible":true,
+                        "focused":false,"columns":["Caption","Directory"],"widths":[30,30],
+                        "rows":[["Src","/src"],["Lib","/lib"]],"selected":1,
+                        "fullRowSelect":true}}})",
+       "form ConfigFRM \"Configure\", enabled, the main window disabled\n"
+       "  OkBTN (Button) \"OK\" default\n"
+       "  DprXBX (Button) \".dpr\" disabled focused checked\n"
+       "  CaptionCBX (ComboBox) \"Src\" hidden items=[Src, Lib] index=0\n"
+       "  ListGRD (SysListView32) \"\" fullRowSelect columns=[Caption, Directory] "
+       "widths=[30, 30] selected=1\n"
+       "    row [Src, /src]\n"
+       "    row [Lib, /lib]\n"},
+      {R"({"type":"native-window","caption":"Confirm","owner":true,"controls":[
+           {"class":"Static","text":"","icon":true},{"class":"Button","text":"&Yes"}]})",
+       "system dialog \"Confirm\", owned by the window in front\n"
+       "  (Static) \"\" icon\n"
+       "  (Button) \"&Yes\"\n"},
+      {R"({"type":"native-splash","shown":true,"width":420,"height":280,"controls":[
+           {"class":"TImage","name":"Logo","left":0,"top":0,"width":420,"height":280,
+            "visible":true,"picture":{"width":420,"height":280}},
+           {"class":"TLabel","name":"QzLabel","left":8,"top":250,"width":90,"height":13,
+            "visible":false}]})",
+       "splash window 420x280\n"
+       "  Logo (TImage) at 0,0 size 420x280 picture 420x280\n"
+       "  QzLabel (TLabel) at 8,250 size 90x13 hidden\n"},
+      {R"({"type":"native-splash","shown":false,"width":0,"height":0,"controls":[]})",
+       "no splash window was shown\n"},
+      {R"({"type":"native-cursor","changes":[{"cursor":-11,"native":"wait","set":true},
+                                             {"cursor":0,"native":"arrow","set":false}]})",
+       "native cursors:\n"
+       "  -11: wait, set\n"
+       "  0: arrow, not set\n"},
+      {R"({"type":"native-cursor","changes":[]})", "native cursors: (none)\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.json), c.text) << c.json;
+}
+
 }  // namespace
 }  // namespace qzhost
