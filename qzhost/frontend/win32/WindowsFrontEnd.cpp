@@ -787,6 +787,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     const auto menuPath = call.args().subspan(1);
     const MenuNode* node = Resolve(menuPath);
     if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
+    // The main window takes no input under a modal form: its menus do not open.
+    if (!forms_.empty()) throw CommandError("a form is open: the window's menus do not open under it");
     PendingShot shot;
     shot.path = path;
     if (!menuPath.empty()) {
