@@ -57,6 +57,9 @@ void RenderScreenshot(std::ostream& out, const Json& o) {
     return;
   }
   out << " with " << JoinPath(o["menu"]) << " open\n";
+  // The windows taken (the main window, then each menu's), then the last menu's items.
+  if (o.contains("windows"))
+    for (const Json& window : o["windows"]) out << "  window " << Rect(window) << '\n';
   for (const Json& item : o["items"]) out << "  " << Str(item["caption"]) << ' ' << Rect(item) << '\n';
 }
 

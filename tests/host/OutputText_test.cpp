@@ -26,8 +26,12 @@ TEST(OutputTextTest, ScreenshotsAndTheNativeMenuArePlainText) {
       {R"({"type":"screenshot","file":"big.bmp","menu":["&File","&Big"],
            "items":[{"caption":"unit01","left":7,"top":45,"right":83,"bottom":61},
                     {"caption":"unit21","left":83,"top":45,"right":160,"bottom":61}],
+           "windows":[{"left":0,"top":0,"right":160,"bottom":40},
+                      {"left":4,"top":42,"right":160,"bottom":368}],
            "width":160,"height":368})",
        "saved big.bmp (160x368) with &File > &Big open\n"
+       "  window at 0,0 to 160,40\n"
+       "  window at 4,42 to 160,368\n"
        "  unit01 at 7,45 to 83,61\n"
        "  unit21 at 83,45 to 160,61\n"},
       {R"({"type":"screenshot","file":"config.png","form":"ConfigAboutFRM",
