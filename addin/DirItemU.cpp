@@ -1,6 +1,8 @@
 #include "DirItemU.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "DestructionGuard.h"
@@ -136,45 +138,74 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
     }
   } popOnExit{identity ? &FSearchPath : nullptr};
 
+  // The directory is listed whole first: its entries in the order of the search, each with its
+  // name and caption in one buffer. Inserting them then goes in that same order, each
+  // sub-directory searched when its entry is reached; the order in memory ranks the listing
+  // once, and no directory handle stays open while the sub-directories are searched.
+  struct Listed {
+    std::uint32_t name;  // in text, followed by the caption
+    std::uint16_t nameLength;
+    std::uint16_t captionLength;
+    int kind;
+  };
+  std::vector<Listed> listing;
+  std::string text;
+  SubmenuOrder order;
   {
-    // The order of Parent in memory, while it is known to match the live submenu: it is new
-    // and empty here, and only this scan changes it.
-    SubmenuOrder order;
-    SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
     classlib::TSearchRec rec;
-    std::string filePath;
     if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec,
                             classlib::TFindDetail::fdKindsOnly) == 0) {
       do {
+        int kind = ikDirectory;
         if ((rec.Attr & classlib::faDirectory) != 0) {
           if (!FFileTypes.ShowSubDirs || rec.Name == "." || rec.Name == "..") continue;
-          const std::string fullPath = path + rec.Name;
-          int position = -1;
-          ide::TIMenuItemIntf* item =
-              InsertSorted(Parent, known, rec.Name, fullPath, ikDirectory, position);
-          if (item == nullptr) continue;  // not inserted: not searched, nothing to prune
-          ScanDirectory(fullPath, *item);
-          if (item->GetItemCount() == 0) {
-            // Prune the empty sub-directory: release its owning reference, which removes it.
-            for (auto it = FItems.end(); it != FItems.begin();) {
-              --it;
-              if (it->get() == item) {
-                it->Free();
-                FItems.erase(it);
-                break;
-              }
-            }
-            if (known != nullptr) known->EraseDirectory(position);
-          }
-        } else if (const int kind = FileKind(rec.Name, FFileTypes); kind != 0) {
-          int position = -1;
-          // One buffer for the paths of this directory's files, reused from file to file.
-          filePath.assign(path).append(rec.Name);
-          InsertSorted(Parent, known, rec.Name, filePath, kind, position);
+        } else {
+          kind = FileKind(rec.Name, FFileTypes);
+          if (kind == 0) continue;  // not a listed kind of file
         }
+        if (rec.Name.empty()) continue;
+        const std::string caption = MakeCaption(rec.Name, kind);
+        if (rec.Name.size() > UINT16_MAX || text.size() + 2 * rec.Name.size() > UINT32_MAX)
+          throw std::length_error("too long a name or too many names in " + path);
+        listing.push_back({static_cast<std::uint32_t>(text.size()),
+                           static_cast<std::uint16_t>(rec.Name.size()),
+                           static_cast<std::uint16_t>(caption.size()), kind});
+        text.append(rec.Name).append(caption);
+        order.Add(kind == ikDirectory, caption);
       } while (classlib::FindNext(rec) == 0);
     }
     classlib::FindClose(rec);
+  }
+  order.Rank();
+  // Room for this directory's items at once, growing geometrically across directories.
+  if (FItems.capacity() < FItems.size() + listing.size())
+    FItems.reserve(std::max(FItems.size() + listing.size(), 2 * FItems.capacity()));
+
+  // The order in memory matches the live submenu while Parent is new and empty here and only
+  // this scan changes it.
+  SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
+  std::string caption;
+  std::string fullPath;
+  for (std::size_t entry = 0; entry < listing.size(); ++entry) {
+    const Listed& listed = listing[entry];
+    fullPath.assign(path).append(text, listed.name, listed.nameLength);
+    caption.assign(text, listed.name + listed.nameLength, listed.captionLength);
+    const int number = static_cast<int>(entry);
+    ide::TIMenuItemIntf* item = InsertSorted(Parent, known, number, caption, fullPath, listed.kind);
+    if (item == nullptr || listed.kind != ikDirectory) continue;  // a directory not inserted is not searched
+    ScanDirectory(fullPath, *item);
+    if (item->GetItemCount() == 0) {
+      // Prune the empty sub-directory: release its owning reference, which removes it.
+      for (auto it = FItems.end(); it != FItems.begin();) {
+        --it;
+        if (it->get() == item) {
+          it->Free();
+          FItems.erase(it);
+          break;
+        }
+      }
+      if (known != nullptr) known->Erase(number);
+    }
   }
 
   for (int position = kColumnLength; Parent.GetItemCount() > position; position += kColumnLength) {
@@ -186,19 +217,15 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
 ide::TIMenuItemIntf* TDirectoryMenuItems::AddItem(ide::TIMenuItemIntf& Parent,
                                                   const std::string& Name,
                                                   const std::string& FullPath, int Kind) {
+  if (Name.empty()) return nullptr;
   SubmenuOrder* unknown = nullptr;
-  int position = -1;
-  return InsertSorted(Parent, unknown, Name, FullPath, Kind, position);
+  return InsertSorted(Parent, unknown, -1, MakeCaption(Name, Kind), FullPath, Kind);
 }
 
 ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Parent,
-                                                       SubmenuOrder*& order,
-                                                       const std::string& Name,
-                                                       const std::string& FullPath, int Kind,
-                                                       int& position) {
-  position = -1;
-  if (Name.empty()) return nullptr;
-  const std::string caption = MakeCaption(Name, Kind);
+                                                       SubmenuOrder*& order, int entry,
+                                                       const std::string& caption,
+                                                       const std::string& FullPath, int Kind) {
   const bool isDirectory = Kind == ikDirectory;
   int index = -1;
   bool placed = false;
@@ -206,7 +233,7 @@ ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Pare
     const int count = Parent.GetItemCount();
     if (count != order->Count()) order = nullptr;  // the submenu changed behind the scan
     if (order != nullptr) {
-      position = order->PositionFor(isDirectory, caption);
+      const int position = order->PositionFor(entry);
       placed = true;
       if (position < count) {
         // The forward scan takes the first position from here on where the host gives an
@@ -230,7 +257,7 @@ ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Pare
   ide::Ref<ide::TIMenuItemIntf> item = Parent.InsertItem(index, caption, "", FullPath, 0, Kind, 0,
                                                          kEnabledVisible, std::move(onClick));
   if (!item) return nullptr;
-  if (order != nullptr) order->Insert(isDirectory, caption, position);
+  if (order != nullptr) order->Insert(entry);
   ide::TIMenuItemIntf* inserted = item.get();
   FItems.push_back(std::move(item));
   return inserted;

@@ -61,13 +61,14 @@ class TDirectoryMenuItems : public classlib::TObject {
                                const std::string& FullPath, int Kind);
 
  private:
-  // AddItem with the position taken from order, the order of Parent in memory, while order is
-  // given and in step with the live submenu; else (and from then on: order becomes null) by
-  // the forward scan over the host's items. position receives the index the new item took
-  // in order, for a later EraseDirectory.
-  ide::TIMenuItemIntf* InsertSorted(ide::TIMenuItemIntf& Parent, SubmenuOrder*& order,
-                                    const std::string& Name, const std::string& FullPath, int Kind,
-                                    int& position);
+  // Inserts the item of the listed entry with this caption at its sorted place in Parent and
+  // records it in FItems: the position comes from order, the order of Parent in memory, while
+  // order is given and in step with the live submenu; else (and from then on: order becomes
+  // null) from the forward scan over the host's items. Returns the new item, or null when the
+  // host inserted nothing.
+  ide::TIMenuItemIntf* InsertSorted(ide::TIMenuItemIntf& Parent, SubmenuOrder*& order, int entry,
+                                    const std::string& caption, const std::string& FullPath,
+                                    int Kind);
   // Runs the destruction steps; shared by the destructor and a failed construction.
   void DestroyItems();
 

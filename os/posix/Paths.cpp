@@ -67,7 +67,8 @@ std::string DesktopDir() {
     std::lock_guard lock(DesktopMutex());
     if (!DesktopOverride().empty()) return DesktopOverride();
   }
-  if (std::string dir = Env("XDG_DESKTOP_DIR"); !dir.empty()) return dir;
+  // A relative XDG_DESKTOP_DIR is ignored too, as the XDG rules ignore every relative path.
+  if (std::string dir = Env("XDG_DESKTOP_DIR"); !dir.empty() && dir.front() == '/') return dir;
   return HomeDir() + "/Desktop";
 }
 

@@ -102,7 +102,7 @@ void Help(Ide& ide, CommandCall& call) {
     }
   }
   for (const Command& c : ide.interpreter().commands().commands()) {
-    if (std::find(seen.begin(), seen.end(), c.name) != seen.end()) continue;
+    if (!c.listed || std::find(seen.begin(), seen.end(), c.name) != seen.end()) continue;
     if (call.scope != nullptr && !c.inModal) continue;
     add(c);
   }
@@ -152,6 +152,18 @@ void RegisterStandardCommands(Ide& ide) {
                    "headless (this platform has no windows, no display, or "
                    "--headless)");
              }});
+  // The test aids of the windows, which the front end replaces too. Without windows they are
+  // errors that say what they need, not unknown commands; help does not list them then.
+  for (const char* name : {"native-menu", "native-click", "native-splash", "native-dialog",
+                           "native-input", "native-window", "native-cursor"}) {
+    table.Add({name, name, "", true,
+               [](CommandCall&) {
+                 throw CommandError(
+                     "needs the IDE's window, which qzhost.exe opens on Windows when there is a "
+                     "display and --headless is not given; this host runs without windows");
+               },
+               false});
+  }
   table.Add({"help", "help", "lists the commands", true,
              [self](CommandCall& call) { Help(*self, call); }});
 }

@@ -140,6 +140,20 @@ void ChildList::Flush() const {
   for (ChildBlock* block : emptied) Unlink(block);
 }
 
+namespace {
+
+// Asks for every cache line of a child list node at once: in a large list the node is rarely in
+// the cache, and its header, the item sought and the rest that an insertion moves lie on
+// different lines, which would otherwise be fetched one after the other.
+void PrefetchNode(const ChildTreeNode* node) {
+  const char* bytes = reinterpret_cast<const char*>(node);
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kBytes = std::max(sizeof(ChildBlock), sizeof(ChildInner));
+  for (std::size_t offset = 0; offset < kBytes; offset += kLine) __builtin_prefetch(bytes + offset);
+}
+
+}  // namespace
+
 std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
   Flush();
   if (hintBlock_ != nullptr && index >= hintStart_ && index < hintStart_ + hintBlock_->size)
@@ -157,6 +171,7 @@ std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
       i += next ? 1 : 0;
     }
     node = inner->children[i];
+    PrefetchNode(node);
   }
   hintBlock_ = const_cast<ChildBlock*>(static_cast<const ChildBlock*>(node));
   hintStart_ = start;

@@ -1,6 +1,7 @@
 #include "qzhost/Options.h"
 
 #include "os/Platform.h"
+#include "qzhost/StandardMenus.h"
 
 #include <optional>
 
@@ -69,7 +70,13 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
     } else if (name == "--desktop") {
       options.desktopDir = value();
     } else if (name == "--without") {
-      options.without.push_back(value());
+      // Checked here, so that a bad name stops every mode (the one-shot reg too) before
+      // anything runs.
+      std::string item = value();
+      if (item.empty()) throw OptionsError("--without needs the name of a standard menu item");
+      if (item != "MainMenu" && item != "MenuBar" && !IsStandardMenuName(item))
+        throw OptionsError("--without: the standard menus have no item named " + item);
+      options.without.push_back(std::move(item));
     } else if (name == "--json") {
       flag(options.json);
     } else if (name == "--headless") {
@@ -96,7 +103,7 @@ std::string UsageText() {
   const std::string defaultDesktop = "the shell's desktop folder";
 #else
   const std::string defaultHive = "$XDG_CONFIG_HOME/qzhost/registry.db";
-  const std::string defaultDesktop = "$XDG_DESKTOP_DIR, else ~/Desktop";
+  const std::string defaultDesktop = "$XDG_DESKTOP_DIR if absolute, else ~/Desktop";
 #endif
   const std::string defaultExpert = std::string("qzexpert4") + os::kSharedLibrarySuffix;
   return R"(usage: qzhost [OPTIONS] [IDE-SWITCHES...]

@@ -1,5 +1,7 @@
 #include "qzhost/Output.h"
 
+#include "qzhost/WindowText.h"
+
 namespace qzhost {
 
 namespace {
@@ -38,8 +40,15 @@ void RenderMenuItems(std::ostream& out, const Json& items, int depth) {
   }
 }
 
+// A value's name for a person: the key's default value, whose name is empty, as the registry's
+// own tools name it.
+std::string ValueName(const Json& name) {
+  const std::string text = Str(name);
+  return text.empty() ? "(Default)" : text;
+}
+
 void RenderRegData(std::ostream& out, const Json& value, const char* typeKey) {
-  out << Str(value["name"]) << " (" << Str(value[typeKey]) << ") = " << Str(value["data"]);
+  out << ValueName(value["name"]) << " (" << Str(value[typeKey]) << ") = " << Str(value["data"]);
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ void Output::Render(const Json& o) {
     RenderRegData(out, o, "value-type");
     out << '\n';
   } else if (type == "reg-delete") {
-    out << "deleted value " << Str(o["name"]) << " of " << Str(o["key"]) << '\n';
+    out << "deleted value " << ValueName(o["name"]) << " of " << Str(o["key"]) << '\n';
   } else if (type == "reg-delete-key") {
     out << "deleted key " << Str(o["key"]) << '\n';
   } else if (type == "reg-export") {
@@ -172,6 +181,8 @@ void Output::Render(const Json& o) {
     if (o.value("remaining", 0) > 0)
       out << "; " << o["remaining"] << " menu item(s) they inserted were left behind and removed";
     out << '\n';
+  } else if (RenderWindowText(out, o)) {
+    // screenshot and the native-* test aids of the windows
   } else if (type == "help") {
     for (const Json& c : o["commands"])
       out << "  " << Str(c["usage"]) << "\n      " << Str(c["summary"]) << '\n';

@@ -334,9 +334,13 @@ Json RunRegistryCommand(std::span<const std::string> words) {
       data = positional[2];
     }
     const std::string path = KeyPath(keyText);
+    // One change: a value that cannot be written takes the keys made for it along, so that a
+    // failed command leaves the registry as it was.
+    os::Hive::Transaction change(hive);
     const std::optional<os::RegKeyId> key = hive.OpenKey(path, true);
     if (!key) throw CommandError("cannot create the key " + keyText);
     hive.SetValue(*key, name, type, data);
+    change.Commit();
     const os::RegValue stored{name, type, data};
     return {{"type", "reg-set"},
             {"key", JsonText(keyText)},

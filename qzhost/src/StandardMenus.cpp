@@ -1,5 +1,7 @@
 #include "qzhost/StandardMenus.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ide/MenuNames.h"
@@ -160,7 +162,18 @@ constexpr Entry kMenus[] = {
     {1, "&About...", menu::kHelpAboutItem},
 };
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 }  // namespace
+
+bool IsStandardMenuName(std::string_view name) {
+  return std::any_of(std::begin(kMenus), std::end(kMenus),
+                     [&](const Entry& entry) { return EqualNoCase(entry.name, name); });
+}
 
 void BuildStandardMenus(MenuTree& tree) {
   std::vector<MenuNode*> parents{tree.Bar()};

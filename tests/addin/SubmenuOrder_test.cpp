@@ -1,12 +1,13 @@
-// The order in memory against a plain model of the submenu, through enough insertions to split
-// its nodes at every level, with equal captions, captions sharing their first 8 bytes, case
-// variants and removals.
+// The order in memory against a plain model of the submenu, on listings large enough to fill
+// many words of its bitmap, with equal captions, captions sharing their first 8 bytes, case
+// variants, entries never inserted and removals.
 #include "SubmenuOrder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,22 +24,30 @@ class Model {
   int PositionFor(bool isDirectory, const std::string& caption) const {
     const std::vector<int>& group = isDirectory ? directories_ : files_;
     const auto at = std::upper_bound(group.begin(), group.end(), caption,
-                                     [&](const std::string& text, int item) {
-                                       return classlib::CompareText(text, texts_[item]) < 0;
+                                     [&](const std::string& text, int entry) {
+                                       return classlib::CompareText(text, texts_[entry]) < 0;
                                      });
     const int rank = static_cast<int>(at - group.begin());
     return isDirectory ? rank : Directories() + rank;
   }
-  void Insert(bool isDirectory, const std::string& caption, int position) {
+  int Add(const std::string& caption) {
     texts_.push_back(caption);
-    const int item = static_cast<int>(texts_.size()) - 1;
+    return static_cast<int>(texts_.size()) - 1;
+  }
+  void Insert(bool isDirectory, int entry, int position) {
     if (isDirectory) {
-      directories_.insert(directories_.begin() + position, item);
+      directories_.insert(directories_.begin() + position, entry);
     } else {
-      files_.insert(files_.begin() + (position - Directories()), item);
+      files_.insert(files_.begin() + (position - Directories()), entry);
     }
   }
-  void EraseDirectory(int position) { directories_.erase(directories_.begin() + position); }
+  // Takes out a sub-directory item at random; gives its entry.
+  int EraseDirectory(unsigned random) {
+    const auto at = directories_.begin() + random % directories_.size();
+    const int entry = *at;
+    directories_.erase(at);
+    return entry;
+  }
   int Directories() const { return static_cast<int>(directories_.size()); }
   int Count() const { return static_cast<int>(directories_.size() + files_.size()); }
 
@@ -51,14 +60,14 @@ class Model {
 struct OrderCase {
   const char* what;
   unsigned seed;
-  int steps;
+  int entries;
   std::string letters;  // few letters give many equal captions
   int minimumItems;
 };
 
 class SubmenuOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(SubmenuOrderTest, GivesTheForwardScansPositionThroughSplitsAndRemovals) {
+TEST_P(SubmenuOrderTest, GivesTheForwardScansPositionForEveryListedEntry) {
   const OrderCase& c = GetParam();
   std::mt19937 random(c.seed);
   const auto letters = static_cast<unsigned>(c.letters.size());
@@ -69,32 +78,53 @@ TEST_P(SubmenuOrderTest, GivesTheForwardScansPositionThroughSplitsAndRemovals) {
   };
   qz::SubmenuOrder order;
   Model model;
-  for (int step = 0; step < c.steps; ++step) {
+  std::vector<bool> isDirectory;
+  std::vector<std::string> texts;
+  for (int entry = 0; entry < c.entries; ++entry) {
+    isDirectory.push_back(random() % 3 == 0);
+    texts.push_back(caption());
+    order.Add(isDirectory.back(), texts.back());
+    model.Add(texts.back());
+  }
+  order.Rank();
+  ASSERT_EQ(order.Listed(), c.entries);
+  for (int entry = 0; entry < c.entries; ++entry) {
     if (model.Directories() > 0 && random() % 8 == 0) {
-      // Remove a sub-directory item, as pruning does.
-      const int at = static_cast<int>(random() % static_cast<unsigned>(model.Directories()));
-      order.EraseDirectory(at);
-      model.EraseDirectory(at);
-      continue;
+      // A sub-directory item taken out again, as pruning does.
+      order.Erase(model.EraseDirectory(static_cast<unsigned>(random())));
     }
-    const bool isDirectory = random() % 3 == 0;
-    const std::string text = caption();
-    const int expected = model.PositionFor(isDirectory, text);
-    ASSERT_EQ(order.PositionFor(isDirectory, text), expected) << "step " << step << " " << text;
-    order.Insert(isDirectory, text, expected);
-    model.Insert(isDirectory, text, expected);
+    if (random() % 16 == 0) continue;  // the host inserted nothing for this entry
+    const int expected = model.PositionFor(isDirectory[entry], texts[entry]);
+    ASSERT_EQ(order.PositionFor(entry), expected) << "entry " << entry << " " << texts[entry];
+    order.Insert(entry);
+    model.Insert(isDirectory[entry], entry, expected);
     ASSERT_EQ(order.Count(), model.Count());
   }
-  EXPECT_GT(model.Count(), c.minimumItems) << "enough to split nodes at every level";
+  EXPECT_GT(model.Count(), c.minimumItems);
+}
+
+TEST(SubmenuOrderUse, RefusesAnEntryListedAfterRankOrInsertedTwice) {
+  qz::SubmenuOrder order;
+  order.Add(false, "b");
+  order.Add(true, "a");
+  order.Rank();
+  EXPECT_THROW(order.Add(false, "c"), std::logic_error);
+  EXPECT_EQ(order.PositionFor(0), 0);
+  order.Insert(0);
+  EXPECT_EQ(order.PositionFor(1), 0);
+  order.Insert(1);
+  EXPECT_THROW(order.Insert(1), std::logic_error);
+  EXPECT_EQ(order.Count(), 2);
+  EXPECT_THROW(order.PositionFor(2), std::out_of_range);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmenuOrderTest,
     ::testing::Values(
-        // Many equal captions and shared 8-byte prefixes, a tree of two levels.
+        // Many equal captions and shared 8-byte prefixes.
         OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
-        // Enough for leaves, inner nodes and a root above them (three levels of splits).
-        OrderCase{"deep", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
+        // Enough entries for a Fenwick tree over many words of places.
+        OrderCase{"many", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
     [](const ::testing::TestParamInfo<OrderCase>& test) { return std::string(test.param.what); });
 
 }  // namespace

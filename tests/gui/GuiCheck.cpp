@@ -11,7 +11,11 @@
 //     the Cancel button's window closed the dialog; the splash window had the label (and
 //     none with -QZNOSPLASH); the hourglass and the arrow were set as real cursors;
 //   * the pictures: BMP or PNG files of the reported size that are not blank, with something
-//     drawn inside the first item's rectangle; pictures.jsonl took the README's three;
+//     drawn inside the first item's rectangle; a picture of the main window holds its windows
+//     and no more, the desktop between them one colour that no window has (a PNG's transparent
+//     one); a menu's picture has the window of each menu on the way, each submenu beside the
+//     item that opens it, the items inside the last one; pictures.jsonl took the README's
+//     three, the dialog showing the directories as Windows paths on drive C:;
 //   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
 //     dialog-headless.jsonl, line for line.
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -78,6 +83,7 @@ struct Bmp {
   int width = 0, height = 0;
   std::vector<std::uint8_t> data;
   std::uint32_t offset = 0;
+  std::optional<std::uint32_t> transparent;  // a PNG's transparent colour, 0xRRGGBB
   std::uint32_t Pixel(int x, int y) const {  // y from the top
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
     const std::size_t at = offset + static_cast<std::size_t>(height - 1 - y) * stride + x * 3u;
@@ -237,6 +243,12 @@ bool ReadPng(const std::string& path, Bmp& bmp) {
         height = static_cast<int>(Be32(typed, 8));
         if (typed.compare(12, 5, "\x08\x02\x00\x00\x00", 5) != 0)
           throw std::runtime_error("not 8-bit RGB without interlacing");
+      } else if (type == "tRNS") {
+        if (length != 6) throw std::runtime_error("a tRNS chunk that is not one RGB colour");
+        std::uint32_t colour = 0;
+        for (int i = 0; i < 3; ++i)
+          colour = (colour << 8) | static_cast<unsigned char>(typed[4 + i * 2 + 1]);
+        bmp.transparent = colour;
       } else if (type == "IDAT") {
         zlib += typed.substr(4);
       }
@@ -296,6 +308,8 @@ std::size_t Colours(const Bmp& bmp, int left, int top, int right, int bottom) {
   return seen.size();
 }
 
+void CheckBehind(const std::string& path, const Bmp& bmp, const Json& windows);
+
 void CheckPicture(const std::string& path, const Json& shot) {
   Bmp bmp;
   const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
@@ -309,6 +323,74 @@ void CheckPicture(const std::string& path, const Json& shot) {
     if (Colours(bmp, r["left"], r["top"], r["right"], r["bottom"]) < 2)
       Fail(path + ": nothing is drawn where the first item is");
   }
+  if (shot.contains("windows")) CheckBehind(path, bmp, shot["windows"]);
+}
+
+bool Inside(const Json& r, int x, int y) {
+  return x >= r["left"].get<int>() && x < r["right"].get<int>() && y >= r["top"].get<int>() &&
+         y < r["bottom"].get<int>();
+}
+
+// The picture of the main window (and its open menus) is the rectangle around their windows;
+// what lies in none of them is one colour, transparent in a PNG, that no window's pixel has.
+void CheckBehind(const std::string& path, const Bmp& bmp, const Json& windows) {
+  int left = bmp.width, top = bmp.height, right = 0, bottom = 0;
+  for (const Json& w : windows) {
+    left = std::min(left, w["left"].get<int>());
+    top = std::min(top, w["top"].get<int>());
+    right = std::max(right, w["right"].get<int>());
+    bottom = std::max(bottom, w["bottom"].get<int>());
+  }
+  if (left != 0 || top != 0 || right != bmp.width || bottom != bmp.height)
+    Fail(path + ": the picture is not the rectangle around its windows");
+  std::set<std::uint32_t> behind, inWindows;
+  for (int y = 0; y < bmp.height; ++y)
+    for (int x = 0; x < bmp.width; ++x) {
+      const bool inside =
+          std::any_of(windows.begin(), windows.end(), [&](const Json& w) { return Inside(w, x, y); });
+      (inside ? inWindows : behind).insert(bmp.Pixel(x, y));
+    }
+  if (behind.empty()) {
+    if (bmp.transparent) Fail(path + ": a transparent colour where the windows fill the picture");
+    return;
+  }
+  if (behind.size() != 1) {
+    Fail(path + ": the desktop between the windows is not filled with one colour");
+    return;
+  }
+  if (inWindows.count(*behind.begin()) != 0)
+    Fail(path + ": a window's pixel has the colour of the desktop between the windows");
+  const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  if (png && bmp.transparent != *behind.begin())
+    Fail(path + ": the desktop between the windows is not transparent");
+}
+
+// A menu's picture: the main window's and each open menu's window, down to the one whose items
+// are reported; each submenu beside its parent menu, below the item that opens it starting; the
+// items inside the last menu's window.
+void CheckCascade(const Json& shot) {
+  const Json& windows = shot["windows"];
+  const std::size_t menus = shot["menu"].size();
+  if (windows.size() != menus + 1) {
+    Fail(shot["file"].get<std::string>() + ": " + std::to_string(windows.size()) +
+         " windows for a path of " + std::to_string(menus));
+    return;
+  }
+  for (std::size_t i = 2; i < windows.size(); ++i) {
+    const Json& parent = windows[i - 1];
+    const Json& sub = windows[i];
+    // Beside the parent menu (the frames may overlap by a few pixels), and not above it.
+    if (sub["left"].get<int>() < parent["right"].get<int>() - 8 ||
+        sub["top"].get<int>() < parent["top"].get<int>())
+      Fail(shot["file"].get<std::string>() + ": submenu " + std::to_string(i - 1) +
+           " is not beside the menu that opens it");
+  }
+  const Json& last = windows.back();
+  for (const Json& item : shot["items"])
+    if (!Inside(last, item["left"], item["top"]) ||
+        !Inside(last, item["right"].get<int>() - 1, item["bottom"].get<int>() - 1))
+      Fail(shot["file"].get<std::string>() + ": item " + item["caption"].get<std::string>() +
+           " lies outside its menu's window");
 }
 
 // The items in columns of the expected sizes (one left edge each, left to right, not
@@ -517,7 +599,10 @@ int main(int argc, char** argv) {
       ++shots;
       const std::string file = o["file"].get<std::string>();
       CheckPicture(file, o);
-      if (o.contains("items")) CheckColumns(o["items"], {20, 20, 5});
+      if (o.contains("items")) {
+        CheckColumns(o["items"], {20, 20, 5});
+        CheckCascade(o);
+      }
       if (o.contains("controls")) {
         ++layouts;
         if (lastDialog.is_null())
@@ -551,7 +636,10 @@ int main(int argc, char** argv) {
     if (type != "screenshot") continue;
     pictures.push_back(o["file"].get<std::string>());
     CheckPicture(o["file"].get<std::string>(), o);
-    if (o.contains("items")) CheckColumns(o["items"], {20, 4});
+    if (o.contains("items")) {
+      CheckColumns(o["items"], {20, 4});
+      CheckCascade(o);
+    }
     if (o.contains("controls")) {
       if (shotDialog.is_null()) {
         Fail("pictures: a form's picture without a dialog before it");
@@ -560,6 +648,13 @@ int main(int argc, char** argv) {
       CheckLayout(o, shotDialog);
       if (shotDialog["controls"]["RegStrGrid"]["rowCount"].get<int>() < 4)
         Fail("pictures: the dialog's list holds fewer than the demo's entries");
+      // The directories as a user on Windows has them: drive C:, backslashes.
+      const Json& cells = shotDialog["controls"]["RegStrGrid"]["cells"];
+      for (std::size_t r = 1; r < cells.size(); ++r) {
+        const std::string dir = cells[r][1].get<std::string>();
+        if (!dir.empty() && (!dir.starts_with("C:\\") || dir.find('/') != std::string::npos))
+          Fail("pictures: the dialog shows " + dir + ", not a Windows path on drive C:");
+      }
     }
   }
   if (pictures.size() != 3) Fail("expected 3 pictures, saw " + std::to_string(pictures.size()));

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
-# native click runs the click path, the screenshots hold an open menu in columns of 20, the
-# configuration dialog is a real window that follows its form both ways, with real message
-# boxes, the shell's folder dialog, real cursors and the splash window, and the demo and a dialog
-# session give the same JSON with windows as headless. GuiCheck.exe checks what qzhost printed.
+# native click runs the click path, the screenshots hold the open menus down to a submenu in
+# columns of 20 and nothing of the desktop, the configuration dialog is a real window that
+# follows its form both ways, with real message boxes, the shell's folder dialog, real cursors
+# and the splash window, and the demo and a dialog session give the same JSON with windows as
+# headless. GuiCheck.exe checks what qzhost printed.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
@@ -96,8 +97,9 @@ native-menu &File
 screenshot '$(win "$run/window.bmp")'
 SCRIPT
 
-# The README's three pictures (docs/pictures), on the demo's settings: a directory menu open
-# with its columns of 20, the configuration dialog with its list, the About face.
+# The README's three pictures (docs/pictures), on the demo's settings (pictures.db, below): the
+# File menu with a directory menu open beside it in its columns of 20, the configuration dialog
+# with its list, the About face.
 cat >"$run/pictures.qzs" <<SCRIPT
 screenshot '$(win "$run/menu.png")' &File '&Library units'
 click &Tools 'Configure Q&Z Expert...'
@@ -144,10 +146,24 @@ SCRIPT
 
 # The demo's settings in a hive of their own, as scripts/demo writes them.
 SOURCES="$source/demo/sources"
+hive="$run/demo.db"
 reg_set() {
-  timeout 60 "$wine" "$qzhost" --headless --registry "$(win "$run/demo.db")" reg set "$key" "$1" \
-    "$(case "$1" in Directory*) win "$2" ;; *) printf '%s' "$2" ;; esac)" >/dev/null
+  timeout 60 "$wine" "$qzhost" --headless --registry "$(win "$hive")" reg set "$key" "$1" \
+    "$(case "$1" in Directory*) windows_dir "$2" ;; *) printf '%s' "$2" ;; esac)" >/dev/null
 }
+windows_dir() { win "$1"; }
+# shellcheck source=../../demo/settings.sh
+source "$source/demo/settings.sh"
+# The pictures' settings: the demo's, on a copy of its sources in the prefix's drive C:, with
+# the Windows paths a user would type there (C:\Projects\Library).
+drive_c="$WINEPREFIX/drive_c"
+for entry in "$source/demo/sources"/*; do
+  rm -rf "${drive_c:?}/$(basename "$entry")"
+  cp -R "$entry" "$drive_c/"
+done
+SOURCES="$drive_c"
+hive="$run/pictures.db"
+windows_dir() { local p=${1#"$drive_c"}; p=${p//\//\\}; printf 'C:%s' "$p"; }
 # shellcheck source=../../demo/settings.sh
 source "$source/demo/settings.sh"
 
@@ -166,7 +182,7 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$wine" "$qzhost" --json --registry "Z:$run/dialog-windows.db" --script "Z:$run/dialog.qzs" \
     >"$run/dialog-windows.jsonl" 2>"$run/dialog-windows.err"
   echo $? >"$run/dialog-windows.rc"
-  "$wine" "$qzhost" --json --registry "Z:$run/demo.db" --script "Z:$run/pictures.qzs" \
+  "$wine" "$qzhost" --json --registry "Z:$run/pictures.db" --script "Z:$run/pictures.qzs" \
     >"$run/pictures.jsonl" 2>"$run/pictures.err"
   echo $? >"$run/pictures.rc"
   echo native-splash >"$run/nosplash.qzs"

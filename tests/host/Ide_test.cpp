@@ -10,6 +10,7 @@ namespace {
 
 using testing::Captions;
 using testing::IdeRun;
+using testing::JsonLines;
 using testing::OfType;
 using testing::SetAddInBehaviour;
 using testing::TempDir;
@@ -303,6 +304,12 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
       {"editor now", "line 1: editor: usage: editor"},
       {"menu 'unterminated", "line 1: unterminated single quote"},
       {"answer ok", "line 1: answer: no message box is open"},
+      {"native-menu &File",
+       "line 1: native-menu: needs the IDE's window, which qzhost.exe opens on Windows when there "
+       "is a display and --headless is not given; this host runs without windows"},
+      {"native-click &File E&xit",
+       "line 1: native-click: needs the IDE's window, which qzhost.exe opens on Windows when "
+       "there is a display and --headless is not given; this host runs without windows"},
       {"reg get Software\\\\Nope X", "line 1: reg: no such key: Software\\Nope"},
       {"reg frob",
        "line 1: reg: unknown reg command 'frob'; reg list KEY | reg get KEY NAME | "
@@ -322,6 +329,18 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
     ASSERT_EQ(done.size(), 2u) << "no done for comments and blank lines";
     EXPECT_EQ(done[0]["ok"], false);
     EXPECT_EQ(done[1]["ok"], true);
+  }
+  {
+    // Help lists only what can be used: without windows, none of their test aids.
+    IdeRun help(dir, "help\n", {}, true, false);
+    ASSERT_TRUE(help.Start());
+    EXPECT_EQ(help.Run(), 0);
+    std::string names;
+    const Json listed = OfType(help.lines(), "help").at(0)["commands"];
+    for (const Json& c : listed)
+      names += c["name"].get<std::string>() + " ";
+    EXPECT_EQ(names.find("native-"), std::string::npos) << names;
+    EXPECT_NE(names.find("menu click"), std::string::npos) << names;
   }
   // Text mode: one line on standard error, nothing on standard output.
   IdeRun text(dir, "click Nope\n", {}, false, false);
@@ -360,9 +379,16 @@ TEST_F(IdeTest, TestAidsChangeWhatTheAddInFinds) {
     noForm.Run();
     EXPECT_TRUE(OfType(noForm.lines(), "splash").at(0)["form"].is_null());
   }
-  IdeRun bogus(dir, "", {"--without", "NoSuchItem"});
+  // The command line refuses such a name (Options_test); options made in-process are refused
+  // when the IDE starts.
+  Options options = ParseOptions({"qzhost", "--json", "--registry", (dir.path() / "h.db").string()}, "");
+  options.without.push_back("NoSuchItem");
+  std::istringstream in;
+  StreamLineSource source(in);
+  std::ostringstream out, err;
+  Ide bogus(options, source, out, err);
   EXPECT_FALSE(bogus.Start());
-  EXPECT_EQ(OfType(bogus.lines(), "error").at(0)["message"],
+  EXPECT_EQ(OfType(JsonLines(out.str()), "error").at(0)["message"],
             "--without: the standard menus have no item named NoSuchItem");
 }
 

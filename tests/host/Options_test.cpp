@@ -40,6 +40,12 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
   EXPECT_FALSE(o.oneShot);
 }
 
+TEST(OptionsTest, WithoutTakesTheStandardMenusNamesInAnyCase) {
+  const Options o = ParseOptions(
+      {"qzhost", "--without", "fileexititem", "--without", "HelpN2", "--without", "MenuBar"}, "");
+  EXPECT_EQ(o.without, (std::vector<std::string>{"fileexititem", "HelpN2", "MenuBar"}));
+}
+
 TEST(OptionsTest, DefaultExpertOnlyWithoutExpertOptions) {
   EXPECT_EQ(ParseOptions({"qzhost"}, "beside.so").experts, std::vector<std::string>{"beside.so"});
   EXPECT_EQ(ParseOptions({"qzhost", "--expert", "x.so"}, "beside.so").experts,
@@ -70,6 +76,14 @@ TEST(OptionsTest, RejectsUnknownAndIncompleteOptions) {
        "--registry-wait needs a number of milliseconds from 0 to 3600000, not ''"},
       {{"qzhost", "--registry-wait", "3600001"},
        "--registry-wait needs a number of milliseconds from 0 to 3600000, not '3600001'"},
+      // A name that no standard menu item has, refused whatever runs next.
+      {{"qzhost", "--without", "NoSuchItem"},
+       "--without: the standard menus have no item named NoSuchItem"},
+      {{"qzhost", "--without=NoSuchItem", "reg", "list", "Software"},
+       "--without: the standard menus have no item named NoSuchItem"},
+      {{"qzhost", "--without", "FileN1", "--without", "mainmenu", "--script", "s.qzs"},
+       "--without: the standard menus have no item named mainmenu"},
+      {{"qzhost", "--without="}, "--without needs the name of a standard menu item"},
   };
   for (const Case& c : cases) {
     try {

@@ -105,6 +105,7 @@ TEST_F(ProcessTest, ExitStatusOfScriptsAndOptions) {
 TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
   // A program reading JSON lines sees why nothing ran, and standard error stays empty.
   const std::string none = (dir.path() / "none.qzs").string();
+  const std::string hive = (dir.path() / "hive.db").string();
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -114,6 +115,9 @@ TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
       {{"--frobnicate", "--json"}, "unknown option --frobnicate (try --help)"},
       {{"--json", "--registry-wait", "x"},
        "--registry-wait needs a number of milliseconds from 0 to 3600000, not 'x'"},
+      {{"--json", "--registry", hive, "--without", "NoSuchItem", "reg", "set", "Software\\W",
+        "N", "v"},
+       "--without: the standard menus have no item named NoSuchItem"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -124,6 +128,7 @@ TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
     ASSERT_EQ(lines.size(), 1u) << run.out;
     EXPECT_EQ(lines[0], (Json{{"type", "error"}, {"message", c.message}}));
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "hive.db")) << "the refused reg set ran";
   // Without --json, and after the word reg (a value of the one-shot command), they stay text.
   EXPECT_EQ(Qzhost(dir, {"--frobnicate", "reg", "set", "K", "V", "--json"}).err,
             "qzhost: unknown option --frobnicate (try --help)\n");

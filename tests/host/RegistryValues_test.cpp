@@ -5,6 +5,11 @@
 #include <string>
 
 #include "HostTestSupport.h"
+#include "os/Registry.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qzhost {
 namespace {
@@ -52,6 +57,67 @@ TEST(RegistryValues, DwordAndBinaryTextsAreTakenExactlyAsDocumented) {
       EXPECT_EQ(sets.at(0)["data"], *c.stored);
     }
   }
+}
+
+// A key's default value (the one with the empty name) is named as the registry's own tools name
+// it, in text only: JSON keeps the name as it is stored.
+TEST(RegistryValues, TheValueWithTheEmptyNameShowsAsDefaultInText) {
+  const TempDir dir;
+  const std::string script =
+      "reg set 'Software\\T' '' first\n"
+      "reg set 'Software\\T' Named second\n"
+      "reg list 'Software\\T'\n"
+      "reg get 'Software\\T' ''\n"
+      "reg delete 'Software\\T' ''\n";
+  {
+    IdeRun text(dir, script, {"--registry", (dir.path() / "text.db").string()}, false, false);
+    ASSERT_TRUE(text.Start());
+    EXPECT_EQ(text.Run(), 0) << text.err();
+    EXPECT_EQ(text.out(),
+              "set Software\\T : (Default) (REG_SZ) = first\n"
+              "set Software\\T : Named (REG_SZ) = second\n"
+              "key Software\\T\n"
+              "  (Default) (REG_SZ) = first\n"
+              "  Named (REG_SZ) = second\n"
+              "(Default) (REG_SZ) = first\n"
+              "deleted value (Default) of Software\\T\n"
+              "released 0 expert(s)\n");
+  }
+
+  IdeRun json(dir, script, {"--registry", (dir.path() / "json.db").string()}, true, false);
+  ASSERT_TRUE(json.Start());
+  EXPECT_EQ(json.Run(), 0);
+  const std::vector<Json> lines = json.lines();
+  EXPECT_EQ(OfType(lines, "reg-list").at(0)["values"][0]["name"], "");
+  EXPECT_EQ(OfType(lines, "reg-value").at(0)["name"], "");
+  EXPECT_EQ(OfType(lines, "reg-delete").at(0)["name"], "");
+}
+
+// A reg set that fails changes nothing: the keys it made on the way to its value go with it,
+// and a key that was there before stays.
+TEST(RegistryValues, AFailedSetLeavesNoKeyItMade) {
+  const TempDir dir;
+  IdeRun run(dir, "", {}, true, false);
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.ide().Execute("reg set 'Software\\Kept' V v"));
+  // The hive file: the writes of the two new keys succeed, the value's fails, as a full disk
+  // would make it.
+  for (const int writesBefore : {1, 2}) {
+    SCOPED_TRACE(writesBefore);
+    os::testing::SetRegistryWriteFailure(writesBefore);
+    EXPECT_FALSE(run.ide().Execute("reg set 'Software\\Kept\\New\\Deeper' Name value"));
+    os::testing::SetRegistryWriteFailure(-1);
+    EXPECT_FALSE(run.ide().Execute("reg list 'Software\\Kept\\New'")) << "the new key stayed";
+    EXPECT_TRUE(run.ide().Execute("reg get 'Software\\Kept' V"));
+  }
+#ifdef _WIN32
+  // The registry itself refuses a value name of more than 16,383 characters.
+  const std::string top = "Software\\qzhost-test-" + std::to_string(GetCurrentProcessId());
+  os::SetCurrentUserHivePath("");
+  EXPECT_FALSE(run.ide().Execute("reg set '" + top + "\\New' " + std::string(20000, 'N') + " v"));
+  EXPECT_FALSE(run.ide().Execute("reg list '" + top + "'")) << "the new key stayed";
+  os::CurrentUserHive().DeleteKey(top);  // what a failure left
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace {
@@ -37,6 +39,28 @@ TEST(LargeRegionTest, IsAlignedRoundedZeroedCountedAndGivenBackOnce) {
     EXPECT_EQ(static_cast<unsigned char*>(other.data())[0], 0xab);
   }
   EXPECT_EQ(os::LargeRegion::BytesMapped(), before);
+}
+
+// A size the system cannot map throws and leaves nothing mapped and nothing counted: one whose
+// rounding up to whole regions does not fit in a size_t, the largest whole multiple (which the
+// POSIX mapping's alignment slack would carry past the top), and one the address space cannot
+// hold. An arena's block that large throws in the same way and leaves the arena as it was.
+TEST(LargeRegionTest, ASizeTheSystemCannotMapThrowsAndCountsNothing) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  const std::size_t before = os::LargeRegion::BytesMapped();
+  for (std::size_t bytes :
+       {kMax, kMax - os::kLargeRegionBytes + 1, kMax - 4 * os::kLargeRegionBytes}) {
+    EXPECT_THROW(os::LargeRegion{bytes}, std::bad_alloc) << bytes;
+    EXPECT_EQ(os::LargeRegion::BytesMapped(), before) << bytes;
+  }
+
+  os::LargeArena arena;
+  char* first = static_cast<char*>(arena.Allocate(1000, 64));
+  EXPECT_THROW(arena.Allocate(kMax - 100, 8), std::bad_alloc);
+  EXPECT_EQ(arena.MappedBytes(), os::kLargeRegionBytes);
+  char* second = static_cast<char*>(arena.Allocate(1000, 64));
+  EXPECT_GE(second, first + 1000) << "the arena goes on where it was";
+  EXPECT_LT(second, first + os::kLargeRegionBytes);
 }
 
 TEST(LargeArenaTest, HandsOutAlignedDisjointBlocksAcrossRegions) {

@@ -67,6 +67,11 @@ TEST_F(EnvironmentTest, DesktopIsTheSetOneThenXdgThenHome) {
   Set("HOME", "/home/someone");
   Set("XDG_DESKTOP_DIR", nullptr);
   EXPECT_EQ(os::DesktopDir(), "/home/someone/Desktop");
+  // Relative paths are invalid in the XDG variables and ignored, as for XDG_CONFIG_HOME.
+  for (const char* ignored : {"", "Desktop", "./desk"}) {
+    Set("XDG_DESKTOP_DIR", ignored);
+    EXPECT_EQ(os::DesktopDir(), "/home/someone/Desktop") << ignored;
+  }
   Set("XDG_DESKTOP_DIR", "/xdg/desk");
   EXPECT_EQ(os::DesktopDir(), "/xdg/desk");
   os::SetDesktopDir("/chosen");

@@ -1,6 +1,7 @@
 // Memory for large pools that are read at random (the nodes of a menu of a million items):
-// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size,
-// and asked to be backed by large pages where the system offers them, so that a random read
+// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size
+// where the system can back them with large pages (POSIX; on Windows to the allocation
+// granularity, 64 KiB), and asked to be backed by large pages there, so that a random read
 // of a pool of tens of megabytes misses the TLB less and the pool is faulted in a large page at
 // a time. Worth it only once a pool has grown past a few megabytes; small pools belong on the
 // heap.
@@ -45,10 +46,12 @@ class QZ_OS_API LargeRegion {
 // callers build in the blocks is theirs to destroy first.
 class LargeArena {
  public:
-  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled.
+  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled; throws
+  // std::bad_alloc when the system has no memory for it.
   void* Allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (used_ + align - 1) & ~(align - 1);
-    if (regions_.empty() || at + bytes > regions_.back().size()) {
+    // at is at most the region's size (a whole multiple of any align): no wrap for any bytes.
+    if (regions_.empty() || bytes > regions_.back().size() - at) {
       regions_.emplace_back(bytes);
       at = 0;
     }

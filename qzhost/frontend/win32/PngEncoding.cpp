@@ -148,7 +148,8 @@ void Chunk(std::string& png, const char* type, const std::string& body) {
 
 }  // namespace
 
-std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                      std::optional<std::uint32_t> transparent) {
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
   std::vector<std::uint8_t> filtered;
   filtered.reserve((stride + 1) * height);
@@ -191,6 +192,15 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rg
   Put32(header, static_cast<std::uint32_t>(height));
   header += std::string("\x08\x02\x00\x00\x00", 5);
   Chunk(png, "IHDR", header);
+  if (transparent) {
+    // The one transparent colour of an RGB picture: red, green and blue as 16-bit samples.
+    std::string key;
+    for (int shift : {16, 8, 0}) {
+      key.push_back('\0');
+      key.push_back(static_cast<char>((*transparent >> shift) & 0xFF));
+    }
+    Chunk(png, "tRNS", key);
+  }
   Chunk(png, "IDAT", zlib);
   Chunk(png, "IEND", "");
   return png;

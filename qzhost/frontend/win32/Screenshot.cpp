@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,12 +54,59 @@ bool IsPngPath(const std::string& path) {
 // A BMP file of the 24-bit bottom-up rows.
 std::string BmpFile(int width, int height, const std::vector<std::uint8_t>& pixels);
 
+// Whether the pixel at x, y of the picture taken (screen coordinates) lies in a window.
+bool InWindows(const std::vector<RECT>& windows, int x, int y) {
+  const POINT point{x, y};
+  for (const RECT& w : windows)
+    if (PtInRect(&w, point)) return true;
+  return false;
+}
+
+// Fills the pixels of the picture taken (24-bit bottom-up rows of stride bytes) that lie in none
+// of the windows with a colour that none of the windows' pixels has, and returns it as 0xRRGGBB;
+// nothing when every pixel lies in a window.
+std::optional<std::uint32_t> FillBehind(const std::vector<RECT>& windows, const RECT& taken,
+                                        int stride, std::vector<std::uint8_t>& pixels) {
+  const int width = taken.right - taken.left;
+  const int height = taken.bottom - taken.top;
+  auto at = [&](int x, int y) {  // y from the top
+    return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride + x * 3u;
+  };
+  std::vector<bool> used(std::size_t{1} << 24);
+  bool behind = false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (!InWindows(windows, taken.left + x, taken.top + y)) {
+        behind = true;
+        continue;
+      }
+      const std::uint8_t* p = at(x, y);
+      used[(std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]] = true;
+    }
+  if (!behind) return std::nullopt;
+  // White, else the nearest colour below it that is free: where a viewer ignores the PNG's
+  // transparency, the desktop looks like a blank page.
+  std::uint32_t colour = 0xFFFFFF;
+  while (used[colour]) colour = (colour - 1) & 0xFFFFFF;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (!InWindows(windows, taken.left + x, taken.top + y)) {
+        std::uint8_t* p = at(x, y);
+        p[0] = static_cast<std::uint8_t>(colour);
+        p[1] = static_cast<std::uint8_t>(colour >> 8);
+        p[2] = static_cast<std::uint8_t>(colour >> 16);
+      }
+  return colour;
+}
+
 }  // namespace
 
-RECT SaveScreenRect(RECT rect, const std::string& path) {
+RECT SaveScreenWindows(const std::vector<RECT>& windows, const std::string& path) {
+  RECT around{};
+  for (const RECT& w : windows) UnionRect(&around, &around, &w);
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT taken;
-  if (!IntersectRect(&taken, &rect, &screen))
+  if (!IntersectRect(&taken, &around, &screen))
     throw std::runtime_error("nothing of it is on the screen");
   const int width = taken.right - taken.left;
   const int height = taken.bottom - taken.top;
@@ -88,6 +136,7 @@ RECT SaveScreenRect(RECT rect, const std::string& path) {
   if (GetDIBits(memory.dc, bitmap.bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
                 DIB_RGB_COLORS) != height)
     throw std::runtime_error("cannot read the bitmap's pixels");
+  const std::optional<std::uint32_t> background = FillBehind(windows, taken, stride, pixels);
 
   std::string file;
   if (IsPngPath(path)) {
@@ -102,7 +151,7 @@ RECT SaveScreenRect(RECT rect, const std::string& path) {
         rgb.push_back(row[x * 3]);
       }
     }
-    file = EncodePng(width, height, rgb);
+    file = EncodePng(width, height, rgb, background);
   } else {
     file = BmpFile(width, height, pixels);
   }

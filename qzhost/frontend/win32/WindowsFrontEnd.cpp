@@ -1,6 +1,6 @@
 // The front end on Windows: the IDE's main window with the live menu bar (NativeMenu), the
 // commands read through PumpedInput, and the commands that need windows:
-//   screenshot FILE [PATH...]  a BMP of the main window, with the submenu at PATH open
+//   screenshot FILE [PATH...]  a BMP or PNG of the main window, with the menus down to PATH open
 //   native-menu [PATH...]      the native menu below the bar or PATH, as Windows reports it
 //   native-click PATH...       the item's WM_COMMAND, as a user's choice in the menu sends it
 //   native-splash              the splash window as it was when the add-ins had loaded
@@ -46,6 +46,7 @@ constexpr char kWindowClass[] = "QzHostMainWindow";
 constexpr char kTitle[] = "Delphi 4";
 constexpr UINT_PTR kShotTimer = 1;
 constexpr UINT kShotDelayMs = 400;  // for the menu to be drawn before it is taken
+constexpr UINT kShotStepMs = 30;    // between the keys that open a screenshot's menus
 constexpr UINT_PTR kPopupTimer = 2;
 // The open message box's loop starts: a timer, which fires once the box's own loop is idle.
 constexpr UINT_PTR kBoxTimer = 3;
@@ -54,15 +55,36 @@ constexpr char kBoxProp[] = "QzHostMessageBox";
 class WindowsFrontEnd;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A menu open for a screenshot: what to take once it is drawn, and what was taken.
+// The menus open for a screenshot: how they are opened, what to take once they are drawn, and
+// what was taken.
 struct PendingShot {
   std::string path;
-  HMENU menu = nullptr;
+  std::vector<HMENU> menus;    // the menu bar first, the menu whose items are reported last
+  std::vector<UINT> openers;   // in menus[i], the native position of the item opening menus[i + 1]
+  int stepsLeft = 0;           // keys to send before the menus count as not opening
+  ULONGLONG openSince = 0;     // when all the menus were first seen open
   bool taken = false;
   std::string error;
   RECT picture{};
-  std::vector<RECT> items;  // by native position, in screen coordinates
+  std::vector<RECT> windows;  // the main window's, then the menus', in screen coordinates
+  std::vector<RECT> items;    // of the last menu, by native position, in screen coordinates
 };
+
+// The thread's open menu windows, by the menu each shows.
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) == "#32768" && IsWindowVisible(window))
+    if (auto menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0)))
+      (*reinterpret_cast<std::map<HMENU, HWND>*>(data))[menu] = window;
+  return TRUE;
+}
+
+std::map<HMENU, HWND> OpenMenuWindows() {
+  std::map<HMENU, HWND> open;
+  EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&open));
+  return open;
+}
 
 // A message box on screen while its script runs.
 struct OpenBox {
@@ -228,8 +250,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         return 0;
       case WM_TIMER:
         if (wParam == kShotTimer) {
-          KillTimer(window_, kShotTimer);
-          TakeShot();
+          StepShot();
           return 0;
         }
         if (wParam == kBoxTimer) {
@@ -671,27 +692,57 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     }
   }
 
-  void TakeShot() {
+  // Called from the menu bar's loop on each tick of the shot's timer: opens the next menu on
+  // the way as a user would from the keyboard (on the bar Right to the item and Down to open
+  // its menu, in a menu Down to the item and Right to open its submenu), and takes the picture
+  // once all of them have been open for the delay.
+  void StepShot() {
     if (shot_ == nullptr || shot_->taken) return;
-    shot_->taken = true;
-    RECT area;
-    GetWindowRect(window_, &area);
-    const int count = GetMenuItemCount(shot_->menu);
+    PendingShot& shot = *shot_;
+    const std::map<HMENU, HWND> open = OpenMenuWindows();
+    std::size_t depth = 1;
+    while (depth < shot.menus.size() && open.count(shot.menus[depth]) != 0) ++depth;
+    if (depth == shot.menus.size()) {
+      if (shot.openSince == 0) shot.openSince = GetTickCount64();
+      if (GetTickCount64() - shot.openSince >= kShotDelayMs) TakeShot(open);
+      return;
+    }
+    shot.openSince = 0;
+    if (--shot.stepsLeft < 0) {
+      shot.taken = true;
+      shot.error = "the menus on the way to the item did not open";
+      EndMenu();
+      return;
+    }
+    const bool onOpener = (GetMenuState(shot.menus[depth - 1], shot.openers[depth - 1],
+                                        MF_BYPOSITION) & MF_HILITE) != 0;
+    const bool onBar = depth == 1;
+    // The menus' loop takes the keys from the thread's queue, whatever window they are for.
+    PostMessageA(window_, WM_KEYDOWN, onOpener == onBar ? VK_DOWN : VK_RIGHT, 0);
+  }
+
+  void TakeShot(const std::map<HMENU, HWND>& open) {
+    PendingShot& shot = *shot_;
+    shot.taken = true;
+    RECT main;
+    GetWindowRect(window_, &main);
+    shot.windows.push_back(main);
+    for (std::size_t i = 1; i < shot.menus.size(); ++i) {
+      RECT r;
+      GetWindowRect(open.at(shot.menus[i]), &r);
+      shot.windows.push_back(r);
+    }
+    const int count = GetMenuItemCount(shot.menus.back());
+    HWND last = open.at(shot.menus.back());
     for (int i = 0; i < count; ++i) {
       RECT item{};
-      GetMenuItemRect(window_, shot_->menu, static_cast<UINT>(i), &item);
-      shot_->items.push_back(item);
-    }
-    // The open menu's own window, beside or below the main window.
-    if (HWND popup = FindWindowA("#32768", nullptr); popup != nullptr && IsWindowVisible(popup)) {
-      RECT popupRect;
-      GetWindowRect(popup, &popupRect);
-      UnionRect(&area, &area, &popupRect);
+      GetMenuItemRect(last, shot.menus.back(), static_cast<UINT>(i), &item);
+      shot.items.push_back(item);
     }
     try {
-      shot_->picture = SaveScreenRect(area, shot_->path);
+      shot.picture = SaveScreenWindows(shot.windows, shot.path);
     } catch (const std::exception& error) {
-      shot_->error = error.what();
+      shot.error = error.what();
     }
     EndMenu();
   }
@@ -706,7 +757,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     GetWindowRect(form.window(), &area);
     RECT picture;
     try {
-      picture = SaveScreenRect(area, path);
+      picture = SaveScreenWindows({area}, path);
     } catch (const std::exception& error) {
       throw CommandError(error.what());
     }
@@ -736,14 +787,29 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     const auto menuPath = call.args().subspan(1);
     const MenuNode* node = Resolve(menuPath);
     if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
+    // The main window takes no input under a modal form: its menus do not open.
+    if (!forms_.empty()) throw CommandError("a form is open: the window's menus do not open under it");
     PendingShot shot;
     shot.path = path;
     if (!menuPath.empty()) {
       for (const MenuNode* n = node; n != ide_->menu().Bar(); n = n->parent)
         if (menu_->NativePosition(n) < 0)
           throw CommandError("the item is hidden: it is not in the window's menu");
-      shot.menu = menu_->SubmenuOf(node);
-      if (shot.menu == nullptr) throw CommandError("the item has no submenu to open");
+      // The menus on the way: the bar, the top-level item's menu, then each item's below it.
+      const MenuNode* at = ide_->menu().Bar();
+      shot.menus.push_back(menu_->bar());
+      shot.stepsLeft = 2 * GetMenuItemCount(menu_->bar()) + 20;
+      for (const std::string& caption : menuPath) {
+        at = MenuTree::FindChildByCaption(at, caption);
+        const auto position = static_cast<UINT>(menu_->NativePosition(at));
+        if ((GetMenuState(shot.menus.back(), position, MF_BYPOSITION) & MF_GRAYED) != 0)
+          throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
+        shot.openers.push_back(position);
+        HMENU menu = menu_->SubmenuOf(at);
+        if (menu == nullptr) throw CommandError("the item '" + caption + "' has no submenu to open");
+        shot.menus.push_back(menu);
+        shot.stepsLeft += 2 * GetMenuItemCount(menu) + 20;
+      }
     }
     ShowWindow(window_, SW_SHOWNORMAL);
     SetForegroundWindow(window_);
@@ -751,26 +817,21 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     Pump(kShotDelayMs);
 
     Json result = {{"type", "screenshot"}, {"file", JsonText(path)}};
-    if (shot.menu == nullptr) {
+    if (shot.menus.empty()) {
       RECT area;
       GetWindowRect(window_, &area);
+      shot.windows.push_back(area);
       try {
-        shot.picture = SaveScreenRect(area, path);
+        shot.picture = SaveScreenWindows(shot.windows, path);
       } catch (const std::exception& error) {
         throw CommandError(error.what());
       }
     } else {
-      // The submenu opens below its top-level menu's caption on the bar, as the bar opens it;
-      // the picture is taken from inside the menu's loop, then the menu is closed.
-      const MenuNode* top = node;
-      while (top->parent != ide_->menu().Bar()) top = top->parent;
-      RECT caption{};
-      GetMenuItemRect(window_, menu_->bar(), static_cast<UINT>(menu_->NativePosition(top)),
-                      &caption);
+      // The bar's menu loop, as the keyboard starts it (F10); the menus open from the keyboard
+      // (StepShot), and the picture is taken from inside the loop, which then ends.
       shot_ = &shot;
-      SetTimer(window_, kShotTimer, kShotDelayMs, nullptr);
-      TrackPopupMenuEx(shot.menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON,
-                       caption.left, caption.bottom, window_, nullptr);
+      SetTimer(window_, kShotTimer, kShotStepMs, nullptr);
+      SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, 0);
       KillTimer(window_, kShotTimer);
       shot_ = nullptr;
       if (!shot.taken) throw CommandError("the menu closed before its picture was taken");
@@ -793,6 +854,14 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
       result["menu"] = menuPathJson;
       result["items"] = items;
     }
+    // The windows in the picture, in its coordinates: the main window's, then the menus'.
+    Json windows = Json::array();
+    for (const RECT& w : shot.windows)
+      windows.push_back({{"left", w.left - shot.picture.left},
+                         {"top", w.top - shot.picture.top},
+                         {"right", w.right - shot.picture.left},
+                         {"bottom", w.bottom - shot.picture.top}});
+    result["windows"] = windows;
     result["width"] = shot.picture.right - shot.picture.left;
     result["height"] = shot.picture.bottom - shot.picture.top;
     ide_->output().Emit(result);

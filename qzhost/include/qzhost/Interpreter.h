@@ -45,6 +45,7 @@ struct Command {
   bool inModal = false;  // usable while something modal is open
   // Throws CommandError (or any std::exception) to fail.
   std::function<void(CommandCall&)> run;
+  bool listed = true;  // shown by help
 };
 
 class CommandTable {

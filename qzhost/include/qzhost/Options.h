@@ -11,7 +11,7 @@
 // Test aids:
 //   --without NAME    remove the standard menu item NAME before loading add-ins; repeatable;
 //                     "MainMenu": GetMainMenu gives nothing; "MenuBar": GetMenuItems gives
-//                     nothing
+//                     nothing; any other name that no standard item has is an error
 //   --no-splash-form  the application gets no form at all
 //   --no-tool-services  entry points get null tool services
 //

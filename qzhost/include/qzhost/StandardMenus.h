@@ -5,11 +5,16 @@
 // enabled and visible, owned by the host and has no click handler.
 #pragma once
 
+#include <string_view>
+
 #include "qzhost/MenuTree.h"
 
 namespace qzhost {
 
 // Appends the standard menus to the menu bar of tree.
 void BuildStandardMenus(MenuTree& tree);
+// Whether one of the standard menu items has the component name name (compared without regard
+// to ASCII letter case, as MenuTree::FindByName compares).
+bool IsStandardMenuName(std::string_view name);
 
 }  // namespace qzhost
