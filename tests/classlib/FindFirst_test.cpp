@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "TempDir.h"
 #include "classlib/SysUtils.h"
@@ -175,43 +175,17 @@ TEST_F(FindFirstTest, FolderThatCannotBeSearched) {
 }
 
 #ifdef _WIN32
-// This process's handles in the system's list of every process's handles
-// (NtQuerySystemInformation, SystemExtendedHandleInformation), or -1.
-int HandlesInTheSystemsList() {
-  struct Entry {
-    void* object;
-    ULONG_PTR process;
-    ULONG_PTR handle;
-    ULONG access;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG attributes;
-    ULONG reserved;
-  };
-  struct List {
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    Entry entries[1];
-  };
-  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) return -1;
-  constexpr ULONG kSystemExtendedHandleInformation = 64;
-  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-  std::vector<char> buffer(1 << 16);
-  LONG status = kInfoLengthMismatch;
-  while (status == kInfoLengthMismatch && buffer.size() < (1u << 28)) {
-    ULONG length = 0;
-    status = query(kSystemExtendedHandleInformation, buffer.data(),
-                   static_cast<ULONG>(buffer.size()), &length);
-    if (status == kInfoLengthMismatch) buffer.resize(buffer.size() * 2);
-  }
-  if (status != 0) return -1;
-  const auto* list = reinterpret_cast<const List*>(buffer.data());
+// This process's open handles, counted by asking for each handle value in turn. Handle values
+// are multiples of 4 and a new handle takes the lowest free one, so the first 4096 values hold
+// every handle that a test process opens. The system's list of every process's handles
+// (NtQuerySystemInformation) is not used: under Wine 8 that query crashes the Wine server when
+// some process has no handle yet (one that is just starting), and every program then waiting on
+// the server hangs for good.
+int HandlesFoundByValue() {
   int count = 0;
-  for (ULONG_PTR i = 0; i < list->count; ++i) {
-    if (list->entries[i].process == GetCurrentProcessId()) ++count;
+  for (std::uintptr_t value = 4; value <= 4 * 4096; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
   }
   return count;
 }
@@ -224,7 +198,7 @@ int OpenDescriptors() {
   if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles > 0) {
     return static_cast<int>(handles);
   }
-  return HandlesInTheSystemsList();  // Wine's GetProcessHandleCount gives 0
+  return HandlesFoundByValue();  // Wine's GetProcessHandleCount gives 0
 #else
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");

@@ -551,8 +551,6 @@ TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOr
     return testsupport::RunProcess(program, args, "", errors, std::chrono::seconds(60));
   };
   int writes = -1;  // of the save that ran to its end
-  // No SCOPED_TRACE here: under Wine, GoogleTest's thread-local trace stack starts a watcher
-  // thread that waits for this thread's end, and a process with it has hung as it ended.
   for (int n = 0; writes < 0 && n < 100; ++n) {
     const std::string when = "ended after " + std::to_string(n) + " writes: ";
     regwriter::SaveList(*hive_, 'A');
