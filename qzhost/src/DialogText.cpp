@@ -8,19 +8,13 @@ namespace qzhost {
 
 namespace {
 
-std::string Str(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump();
-}
-
 // A text as a quoted JSON string, so that control characters show as escapes.
 std::string Quoted(const Json& value) { return value.is_null() ? "(none)" : value.dump(); }
 
 void RenderMenuItems(std::ostream& out, const Json& items, std::size_t depth) {
   for (const Json& item : items) {
     out << std::string(depth * 2, ' ') << Quoted(item["caption"]);
-    if (const std::string name = Str(item["name"]); !name.empty()) out << " [" << name << ']';
+    if (const std::string name = PlainText(item["name"]); !name.empty()) out << " [" << name << ']';
     if (!item.value("enabled", true)) out << " disabled";
     if (!item.value("visible", true)) out << " hidden";
     if (item.value("checked", false)) out << " checked";
@@ -30,15 +24,15 @@ void RenderMenuItems(std::ostream& out, const Json& items, std::size_t depth) {
 }
 
 void RenderDialog(std::ostream& out, const Json& o) {
-  out << "form " << Str(o["form"]) << " (" << Str(o["class"]) << ") " << Quoted(o["caption"])
+  out << "form " << PlainText(o["form"]) << " (" << PlainText(o["class"]) << ") " << Quoted(o["caption"])
       << ", modal result " << o["modalResult"] << ", focus "
-      << (o["focus"].is_null() ? "none" : Str(o["focus"])) << '\n';
+      << (o["focus"].is_null() ? "none" : PlainText(o["focus"])) << '\n';
   // Shown in the head of a component's line, or on lines of their own below it.
   static const char* const kHead[] = {"class", "parent", "enabled", "visible", "usable",
                                       "left",  "top",    "width",   "height"};
   for (const auto& [name, c] : o["controls"].items()) {
-    out << "  " << name << " (" << Str(c["class"]) << ')';
-    if (!c["parent"].is_null()) out << " on " << Str(c["parent"]);
+    out << "  " << name << " (" << PlainText(c["class"]) << ')';
+    if (!c["parent"].is_null()) out << " on " << PlainText(c["parent"]);
     if (!c["left"].is_null())
       out << " at " << c["left"] << ',' << c["top"] << " size " << c["width"] << 'x' << c["height"];
     if (c["visible"] == false) out << " hidden";
@@ -65,18 +59,18 @@ void RenderDialog(std::ostream& out, const Json& o) {
 }
 
 void RenderAction(std::ostream& out, const Json& o) {
-  std::string action = Str(o["action"]);
+  std::string action = PlainText(o["action"]);
   std::replace(action.begin(), action.end(), '-', ' ');  // "browse-ok" reads "browse ok"
   out << action;
-  if (!o["control"].is_null()) out << ' ' << Str(o["control"]);
+  if (!o["control"].is_null()) out << ' ' << PlainText(o["control"]);
   for (const char* key : {"button", "key", "index"})
-    if (o.contains(key)) out << ' ' << Str(o[key]);
+    if (o.contains(key)) out << ' ' << PlainText(o[key]);
   for (const char* key : {"text", "item", "path"})
     if (o.contains(key)) out << ' ' << Quoted(o[key]);
   if (o.value("done", false))
     out << ": done\n";
   else
-    out << ": not done (" << Str(o["reason"]) << ")\n";
+    out << ": not done (" << PlainText(o["reason"]) << ")\n";
 }
 
 }  // namespace
@@ -88,13 +82,13 @@ bool RenderDialogText(std::ostream& out, const Json& o) {
   } else if (type == "action") {
     RenderAction(out, o);
   } else if (type == "popup-open") {
-    out << "pop-up menu " << Str(o["menu"]) << " opened";
-    if (!o["component"].is_null()) out << " on " << Str(o["component"]);
+    out << "pop-up menu " << PlainText(o["menu"]) << " opened";
+    if (!o["component"].is_null()) out << " on " << PlainText(o["component"]);
     out << ":\n";
     RenderMenuItems(out, o["items"], 1);
   } else if (type == "popup-close") {
-    out << "pop-up menu " << Str(o["menu"])
-        << " closed: " << (o["chosen"].is_null() ? "nothing chosen" : "chose " + Str(o["chosen"]))
+    out << "pop-up menu " << PlainText(o["menu"])
+        << " closed: " << (o["chosen"].is_null() ? "nothing chosen" : "chose " + PlainText(o["chosen"]))
         << '\n';
   } else if (type == "folder-dialog") {
     out << "folder dialog " << Quoted(o["caption"]) << ", title " << Quoted(o["title"])
@@ -107,7 +101,7 @@ bool RenderDialogText(std::ostream& out, const Json& o) {
   } else if (type == "folder-selection") {
     out << "folder dialog selection: " << Quoted(o["path"]) << '\n';
   } else if (type == "folder-dialog-close") {
-    out << "folder dialog closed: " << Str(o["result"]);
+    out << "folder dialog closed: " << PlainText(o["result"]);
     if (!o["path"].is_null()) out << ' ' << Quoted(o["path"]);
     out << '\n';
   } else {

@@ -4,30 +4,15 @@ namespace qzhost {
 
 namespace {
 
-std::string Str(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump();
-}
-
-std::string JoinPath(const Json& path) {
-  std::string text;
-  for (const Json& word : path) {
-    if (!text.empty()) text += " > ";
-    text += Str(word);
-  }
-  return text.empty() ? "(menu bar)" : text;
-}
-
 // The window's own menu as Windows reports it (native-menu): one item a line, indented by depth,
 // with the states that are set and its command id.
 void RenderNativeMenuItems(std::ostream& out, const Json& items, int depth) {
   for (const Json& item : items) {
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ')
-        << (item.value("separator", false) ? std::string("-----") : Str(item["caption"]));
+        << (item.value("separator", false) ? std::string("-----") : PlainText(item["caption"]));
     for (const char* state : {"grayed", "checked", "menubarbreak", "menubreak"})
       if (item.value(state, false)) out << ' ' << state;
-    out << "  id=" << Str(item["id"]) << '\n';
+    out << "  id=" << PlainText(item["id"]) << '\n';
     if (item.contains("items")) RenderNativeMenuItems(out, item["items"], depth + 1);
   }
 }
@@ -35,18 +20,18 @@ void RenderNativeMenuItems(std::ostream& out, const Json& items, int depth) {
 // A rectangle: "at LEFT,TOP size WIDTHxHEIGHT", or "at LEFT,TOP to RIGHT,BOTTOM".
 std::string Rect(const Json& r) {
   if (r.contains("width"))
-    return "at " + Str(r["left"]) + ',' + Str(r["top"]) + " size " + Str(r["width"]) + 'x' +
-           Str(r["height"]);
-  return "at " + Str(r["left"]) + ',' + Str(r["top"]) + " to " + Str(r["right"]) + ',' +
-         Str(r["bottom"]);
+    return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " size " + PlainText(r["width"]) + 'x' +
+           PlainText(r["height"]);
+  return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " to " + PlainText(r["right"]) + ',' +
+         PlainText(r["bottom"]);
 }
 
 void RenderScreenshot(std::ostream& out, const Json& o) {
-  out << "saved " << Str(o["file"]) << " (" << Str(o["width"]) << 'x' << Str(o["height"]) << ')';
+  out << "saved " << PlainText(o["file"]) << " (" << PlainText(o["width"]) << 'x' << PlainText(o["height"]) << ')';
   if (o.contains("form")) {
     // The open form's window: where its client area lies, then each control's window in it.
-    out << ": the form " << Str(o["form"]) << ", its client area at " << Str(o["client"]["left"])
-        << ',' << Str(o["client"]["top"]) << '\n';
+    out << ": the form " << PlainText(o["form"]) << ", its client area at " << PlainText(o["client"]["left"])
+        << ',' << PlainText(o["client"]["top"]) << '\n';
     for (const auto& [name, control] : o["controls"].items())
       out << "  " << name << ' ' << Rect(control)
           << (control.value("visible", true) ? "" : " hidden") << '\n';
@@ -56,40 +41,40 @@ void RenderScreenshot(std::ostream& out, const Json& o) {
     out << '\n';
     return;
   }
-  out << " with " << JoinPath(o["menu"]) << " open\n";
+  out << " with " << MenuPathText(o["menu"]) << " open\n";
   // The windows taken (the main window, then each menu's), then the last menu's items.
   if (o.contains("windows"))
     for (const Json& window : o["windows"]) out << "  window " << Rect(window) << '\n';
-  for (const Json& item : o["items"]) out << "  " << Str(item["caption"]) << ' ' << Rect(item) << '\n';
+  for (const Json& item : o["items"]) out << "  " << PlainText(item["caption"]) << ' ' << Rect(item) << '\n';
 }
 
-std::string Quoted(const Json& text) { return '"' + Str(text) + '"'; }
+std::string Quoted(const Json& text) { return '"' + PlainText(text) + '"'; }
 
 // A list of texts as "[a, b]".
 std::string List(const Json& texts) {
   std::string list;
-  for (const Json& t : texts) list += (list.empty() ? "" : ", ") + Str(t);
+  for (const Json& t : texts) list += (list.empty() ? "" : ", ") + PlainText(t);
   return '[' + list + ']';
 }
 
 // The windows' other test aids (native-dialog, native-window, native-splash, native-cursor):
 // one line for the window, then one for each control with the states that are not the usual.
 void RenderNativeControl(std::ostream& out, const std::string& name, const Json& c) {
-  out << "  " << name << (name.empty() ? "" : " ") << '(' << Str(c["class"]) << ')';
+  out << "  " << name << (name.empty() ? "" : " ") << '(' << PlainText(c["class"]) << ')';
   if (c.contains("text")) out << ' ' << Quoted(c["text"]);
   if (c.contains("left")) out << ' ' << Rect(c);
   if (!c.value("enabled", true)) out << " disabled";
   if (!c.value("visible", true)) out << " hidden";
   for (const char* state : {"focused", "checked", "default", "icon", "fullRowSelect"})
     if (c.value(state, false)) out << ' ' << state;
-  if (c.contains("items")) out << " items=" << List(c["items"]) << " index=" << Str(c["itemIndex"]);
+  if (c.contains("items")) out << " items=" << List(c["items"]) << " index=" << PlainText(c["itemIndex"]);
   if (c.contains("picture"))
     out << (c["picture"].is_null() ? std::string(" no picture")
-                                   : " picture " + Str(c["picture"]["width"]) + 'x' +
-                                         Str(c["picture"]["height"]));
+                                   : " picture " + PlainText(c["picture"]["width"]) + 'x' +
+                                         PlainText(c["picture"]["height"]));
   if (c.contains("columns"))
     out << " columns=" << List(c["columns"]) << " widths=" << List(c["widths"])
-        << " selected=" << Str(c["selected"]);
+        << " selected=" << PlainText(c["selected"]);
   out << '\n';
   if (c.contains("rows"))
     for (const Json& row : c["rows"]) out << "    row " << List(row) << '\n';
@@ -97,7 +82,7 @@ void RenderNativeControl(std::ostream& out, const std::string& name, const Json&
 
 void RenderNative(std::ostream& out, const std::string& type, const Json& o) {
   if (type == "native-dialog") {
-    out << "form " << Str(o["form"]) << ' ' << Quoted(o["caption"])
+    out << "form " << PlainText(o["form"]) << ' ' << Quoted(o["caption"])
         << (o.value("enabled", false) ? ", enabled" : ", disabled") << ", the main window "
         << (o.value("mainWindowEnabled", false) ? "enabled" : "disabled") << '\n';
     for (const auto& [name, control] : o["controls"].items()) RenderNativeControl(out, name, control);
@@ -112,12 +97,12 @@ void RenderNative(std::ostream& out, const std::string& type, const Json& o) {
       out << "no splash window was shown\n";
       return;
     }
-    out << "splash window " << Str(o["width"]) << 'x' << Str(o["height"]) << '\n';
-    for (const Json& control : o["controls"]) RenderNativeControl(out, Str(control["name"]), control);
+    out << "splash window " << PlainText(o["width"]) << 'x' << PlainText(o["height"]) << '\n';
+    for (const Json& control : o["controls"]) RenderNativeControl(out, PlainText(control["name"]), control);
   } else {  // native-cursor
     out << "native cursors:" << (o["changes"].empty() ? " (none)" : "") << '\n';
     for (const Json& c : o["changes"])
-      out << "  " << Str(c["cursor"]) << ": " << Str(c["native"])
+      out << "  " << PlainText(c["cursor"]) << ": " << PlainText(c["native"])
           << (c.value("set", false) ? ", set" : ", not set") << '\n';
   }
 }
@@ -129,7 +114,7 @@ bool RenderWindowText(std::ostream& out, const Json& o) {
   if (type == "screenshot") {
     RenderScreenshot(out, o);
   } else if (type == "native-menu") {
-    out << "native menu of " << JoinPath(o["path"]) << '\n';
+    out << "native menu of " << MenuPathText(o["path"]) << '\n';
     RenderNativeMenuItems(out, o["items"], 1);
   } else if (type == "native-dialog" || type == "native-window" || type == "native-splash" ||
              type == "native-cursor") {

@@ -27,6 +27,11 @@ using Json = nlohmann::ordered_json;
 // An 8-bit IDE text as a JSON string.
 inline Json JsonText(std::string_view text) { return Json(AnsiToUtf8(text)); }
 
+// For the text renderers: a JSON value as a person reads it (a string as it is, null as
+// nothing, anything else as JSON), and a menu path as "&File > &Big" ("(menu bar)" when empty).
+std::string PlainText(const Json& value);
+std::string MenuPathText(const Json& path);
+
 class Output {
  public:
   Output(bool json, std::ostream& out, std::ostream& err) : json_(json), out_(out), err_(err) {}
