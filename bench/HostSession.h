@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <string>
 
-#include "qzhost/Ide.h"
+#include "qzhost/ide/Ide.h"
 
 namespace qzbench {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "qzhost/MenuTree.h"
+#include "qzhost/menu/MenuTree.h"
 
 namespace qzbench {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "qzhost/AnsiText.h"
+#include "qzhost/output/AnsiText.h"
 
 namespace {
 

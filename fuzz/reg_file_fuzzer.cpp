@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "qzhost/RegFile.h"
+#include "qzhost/registry/RegFile.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "FuzzFolder.h"
 #include "classlib/Forms.h"
 #include "os/Registry.h"
-#include "qzhost/Ide.h"
-#include "qzhost/WordSplitter.h"
+#include "qzhost/ide/Ide.h"
+#include "qzhost/script/WordSplitter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "QuoteWord.h"
-#include "qzhost/WordSplitter.h"
+#include "qzhost/script/WordSplitter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

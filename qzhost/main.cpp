@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "qzhost/Console.h"
-#include "qzhost/FrontEnd.h"
-#include "qzhost/Ide.h"
-#include "qzhost/Output.h"
+#include "qzhost/script/Console.h"
+#include "qzhost/frontend/FrontEnd.h"
+#include "qzhost/ide/Ide.h"
+#include "qzhost/output/Output.h"
 
 namespace {
 
@@ -63,10 +63,11 @@ int main(int argc, char** argv) {
     input = std::make_unique<qzhost::StreamLineSource>(std::cin);
   }
 
-  // The windows, where the platform has them; they read the commands from input.
+  // The windows, where the platform has them and there is a display; they read the commands
+  // from input.
   const std::unique_ptr<qzhost::FrontEnd> frontEnd = qzhost::MakeFrontEnd(options, *input);
-  qzhost::Ide ide(options, frontEnd ? frontEnd->Input() : *input, std::cout, std::cerr);
-  if (frontEnd) frontEnd->Attach(ide);
+  qzhost::Ide ide(options, frontEnd->Input(), std::cout, std::cerr);
+  frontEnd->Attach(ide);
   if (!ide.Start()) return 2;
   return ide.RunInput();
 }

@@ -1,7 +1,7 @@
 // IDE texts into JSON strings: UTF-8 passes, other bytes are read as Windows-1252.
 #include <gtest/gtest.h>
 
-#include "qzhost/AnsiText.h"
+#include "qzhost/output/AnsiText.h"
 
 namespace qzhost {
 namespace {

@@ -11,7 +11,7 @@
 #include "classlib/ClassRegistry.h"
 #include "classlib/FormReader.h"
 #include "classlib/Forms.h"
-#include "qzhost/DialogDescription.h"
+#include "qzhost/modal/DialogDescription.h"
 
 namespace qzhost {
 namespace {

@@ -1,5 +1,5 @@
 // The loader's refusals and its reporting of exceptions, with and without an application object.
-#include "qzhost/ExpertLoader.h"
+#include "qzhost/ide/ExpertLoader.h"
 
 #include <sstream>
 

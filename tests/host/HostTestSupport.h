@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "qzhost/Ide.h"
+#include "qzhost/frontend/FrontEnd.h"
+#include "qzhost/ide/Ide.h"
 #include "Env.h"
 
 namespace qzhost::testing {
@@ -69,7 +70,9 @@ class IdeRun {
     if (json) argv.push_back("--json");
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     options_ = ParseOptions(argv, addIn ? QZ_TEST_ADDIN_PATH : "");
-    ide_ = std::make_unique<Ide>(options_, source_, out_, err_);
+    frontEnd_ = MakeHeadlessFrontEnd(source_);
+    ide_ = std::make_unique<Ide>(options_, frontEnd_->Input(), out_, err_);
+    frontEnd_->Attach(*ide_);
   }
   Ide& ide() { return *ide_; }
   bool Start() { return ide_->Start(); }
@@ -90,6 +93,7 @@ class IdeRun {
   StreamLineSource source_;
   std::ostringstream out_, err_;
   Options options_;
+  std::unique_ptr<FrontEnd> frontEnd_;
   std::unique_ptr<Ide> ide_;
 };
 

@@ -1,5 +1,5 @@
 // The interpreter's modal scopes: however a nested loop ends, the outer scope comes back.
-#include "qzhost/Interpreter.h"
+#include "qzhost/script/Interpreter.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,15 +1,15 @@
 // The streamed `menu` output against the output of the whole document built first and handed
 // to Output::Emit, in both modes, on a menu with every kind of item and text that renders
 // differently.
-#include "qzhost/MenuDump.h"
+#include "qzhost/menu/MenuDump.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "qzhost/MenuTree.h"
-#include "qzhost/Output.h"
+#include "qzhost/menu/MenuTree.h"
+#include "qzhost/output/Output.h"
 
 namespace {
 
@@ -68,7 +68,9 @@ TEST(MenuDumpTest, StreamedOutputEqualsTheWholeDocumentsInBothModes) {
     const Json document = {{"type", "menu"}, {"path", c.path}, {"items", ItemsDocument(*c.node)}};
     for (bool json : {true, false}) {
       std::ostringstream expected, actual, err;
-      qzhost::Output(json, expected, err).Emit(document);
+      qzhost::Output whole(json, expected, err);
+      qzhost::AddMenuText(whole);
+      whole.Emit(document);
       qzhost::Output(json, actual, err).EmitStreamed([&](std::ostream& out, bool asJson) {
         if (asJson) {
           qzhost::WriteMenuJson(out, c.path, *c.node);

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "qzhost/MenuServices.h"
-#include "qzhost/StandardMenus.h"
-#include "qzhost/ToolServices.h"
+#include "qzhost/menu/MenuServices.h"
+#include "qzhost/menu/StandardMenus.h"
+#include "qzhost/ide/ToolServices.h"
 
 namespace qzhost {
 namespace {

@@ -1,7 +1,7 @@
 // The seam for a front end with windows: with NativeModals installed, every modal thing the host
 // shows goes through it around the same script loop, and what the windows answer is what the
 // host reports.
-#include "qzhost/NativeModals.h"
+#include "qzhost/modal/NativeModals.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@
 #include "classlib/Dialogs.h"
 #include "classlib/Menus.h"
 #include "os/ShellFolder.h"
-#include "qzhost/PopupUi.h"
+#include "qzhost/modal/PopupUi.h"
 
 namespace qzhost {
 namespace {

@@ -1,7 +1,7 @@
 // The host's command line.
 #include <gtest/gtest.h>
 
-#include "qzhost/Options.h"
+#include "qzhost/ide/Options.h"
 
 namespace qzhost {
 namespace {

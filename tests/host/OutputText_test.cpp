@@ -3,14 +3,17 @@
 
 #include <sstream>
 
-#include "qzhost/Output.h"
+#include "qzhost/frontend/WindowText.h"
+#include "qzhost/output/Output.h"
 
 namespace qzhost {
 namespace {
 
 std::string Text(const char* json) {
   std::ostringstream out, err;
-  Output(false, out, err).Emit(Json::parse(json));
+  Output output(false, out, err);
+  AddWindowText(output);
+  output.Emit(Json::parse(json));
   EXPECT_EQ(err.str(), "");
   return out.str();
 }

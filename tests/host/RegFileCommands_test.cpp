@@ -10,8 +10,8 @@
 #include "HostTestSupport.h"
 #include "ReadFile.h"
 #include "os/Registry.h"
-#include "qzhost/Interpreter.h"
-#include "qzhost/RegistryCommands.h"
+#include "qzhost/script/Interpreter.h"
+#include "qzhost/registry/RegistryCommands.h"
 
 namespace qzhost {
 namespace {
@@ -232,6 +232,7 @@ TEST_F(RegFileCommandsTest, TextModeSaysWhatWasExportedAndImported) {
   Reg({"set", "Software\\A\\B", "y", "2"});
   std::ostringstream out, err;
   Output text(false, out, err);
+  AddRegistryText(text);
   text.Emit(Reg({"export", "Software\\A", File("a.reg"), "--clean"}));
   text.Emit(Reg({"import", File("a.reg")}));
   EXPECT_EQ(out.str(), "exported Software\\A to " + File("a.reg") +

@@ -1,6 +1,6 @@
 // Registry files: the registry editor's own files in both forms, round trips of every value
 // type and of odd texts, the exact bytes written, and bad files with the line and the reason.
-#include "qzhost/RegFile.h"
+#include "qzhost/registry/RegFile.h"
 
 #include <gtest/gtest.h>
 

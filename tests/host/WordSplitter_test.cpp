@@ -1,7 +1,7 @@
 // Splitting command lines into words as a POSIX shell does, without expansions.
 #include <gtest/gtest.h>
 
-#include "qzhost/WordSplitter.h"
+#include "qzhost/script/WordSplitter.h"
 
 namespace qzhost {
 namespace {

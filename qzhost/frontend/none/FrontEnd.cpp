@@ -1,8 +1,10 @@
-// Platforms without a front end: the host always runs headless.
-#include "qzhost/FrontEnd.h"
+// Platforms without windows: the host always runs headless.
+#include "qzhost/frontend/FrontEnd.h"
 
 namespace qzhost {
 
-std::unique_ptr<FrontEnd> MakeFrontEnd(const Options&, LineSource&) { return nullptr; }
+std::unique_ptr<FrontEnd> MakeFrontEnd(const Options&, LineSource& input) {
+  return MakeHeadlessFrontEnd(input);
+}
 
 }  // namespace qzhost

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "classlib/Forms.h"
-#include "qzhost/Output.h"
+#include "qzhost/output/Output.h"
 
 namespace qzhost::win32 {
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "qzhost/MenuTree.h"
+#include "qzhost/menu/MenuTree.h"
 
 namespace qzhost::win32 {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "qzhost/LineSource.h"
+#include "qzhost/script/LineSource.h"
 
 namespace qzhost::win32 {
 

@@ -32,10 +32,11 @@
 #include "PumpedInput.h"
 #include "Screenshot.h"
 #include "classlib/ExtCtrls.h"
-#include "qzhost/FrontEnd.h"
-#include "qzhost/Ide.h"
-#include "qzhost/NativeModals.h"
-#include "qzhost/PopupUi.h"
+#include "qzhost/frontend/FrontEnd.h"
+#include "qzhost/frontend/WindowText.h"
+#include "qzhost/ide/Ide.h"
+#include "qzhost/modal/NativeModals.h"
+#include "qzhost/modal/PopupUi.h"
 
 namespace qzhost {
 
@@ -214,6 +215,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     menu_ = std::make_unique<NativeMenu>(ide.menu());
     SetMenu(window_, menu_->bar());
     menu_->SetWindow(window_);
+    AddWindowText(ide.output());
     CommandTable& table = ide.interpreter().commands();
     table.Add({"screenshot", "screenshot FILE [PATH...]",
                "saves a picture of the IDE's window as a BMP file, with the menu at PATH open",
@@ -891,7 +893,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace win32
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const Options& options, LineSource& input) {
-  if (options.headless) return nullptr;
+  if (options.headless) return MakeHeadlessFrontEnd(input);
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -907,7 +909,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const Options& options, LineSource& input
       CreateWindowExA(0, win32::kWindowClass, win32::kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                       0, 0, width, 120, nullptr, nullptr, instance, nullptr);
   // No window (no display, e.g. a service or Wine without X): headless, as without windows.
-  if (window == nullptr) return nullptr;
+  if (window == nullptr) return MakeHeadlessFrontEnd(input);
   return std::make_unique<win32::WindowsFrontEnd>(window, input);
 }
 

@@ -1,0 +1,166 @@
+// The ordinary commands of the command language.
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "qzhost/ide/Ide.h"
+#include "qzhost/menu/MenuDump.h"
+#include "qzhost/registry/RegistryCommands.h"
+#include "qzhost/modal/Splash.h"
+
+namespace qzhost {
+
+namespace {
+
+Json PathJson(std::span<const std::string> path) {
+  Json words = Json::array();
+  for (const std::string& w : path) words.push_back(JsonText(w));
+  return words;
+}
+
+std::string PathText(std::span<const std::string> path) {
+  std::string text;
+  for (const std::string& w : path) text += (text.empty() ? "" : " > ") + w;
+  return text;
+}
+
+// The item at a path of captions from the menu bar (first match at each level).
+MenuNode* Resolve(MenuTree& tree, std::span<const std::string> path) {
+  MenuNode* node = tree.Bar();
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    MenuNode* child = MenuTree::FindChildByCaption(node, path[i]);
+    if (child == nullptr) {
+      const std::string where = i == 0 ? std::string("the menu bar") : PathText(path.first(i));
+      throw CommandError("no item '" + path[i] + "' in " + where);
+    }
+    node = child;
+  }
+  return node;
+}
+
+void Menu(Ide& ide, CommandCall& call) {
+  const MenuNode* node = Resolve(ide.menu(), call.args());
+  // Written while walking: a menu of a million items is never held as one document.
+  ide.output().EmitStreamed([&](std::ostream& out, bool json) {
+    if (json) {
+      WriteMenuJson(out, PathJson(call.args()), *node);
+    } else {
+      WriteMenuText(out, *node);
+    }
+  });
+}
+
+void Click(Ide& ide, CommandCall& call) {
+  if (call.args().empty()) throw CommandError("usage: click PATH...");
+  ClickMenuItem(ide, Resolve(ide.menu(), call.args()));
+}
+
+}  // namespace
+
+void ClickMenuItem(Ide& ide, MenuNode* node) {
+  // The path of captions from the bar, as the click command names the item.
+  std::vector<std::string> path;
+  for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+    path.insert(path.begin(), std::string(n->texts.caption()));
+  // What stops a user: a hidden item on the way, then a disabled one, then a submenu.
+  const char* reason = nullptr;
+  for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+    if (!n->Visible()) reason = "hidden";
+  if (reason == nullptr)
+    for (const MenuNode* n = node; n != ide.menu().Bar(); n = n->parent)
+      if (!n->Enabled()) reason = "disabled";
+  if (reason == nullptr && MenuTree::ChildCount(node) > 0) reason = "submenu";
+  if (reason == nullptr && node->IsSeparator()) reason = "separator";
+
+  Json result = {{"type", "click"}, {"path", PathJson(path)}, {"clicked", reason == nullptr}};
+  if (reason != nullptr) {
+    result["reason"] = reason;
+    ide.output().Emit(result);
+    return;
+  }
+  ide.output().Emit(result);
+  // A copy: the handler may remove its own item (a rebuild does).
+  const ide::TIMenuClickEvent handler = node->onClick;
+  if (!handler) return;
+  ide::Ref<ide::TIMenuItemIntf> sender = ide.menuServices().Lookup(node, node->owner);
+  if (classlib::Application == nullptr) throw CommandError("the IDE has not started");
+  classlib::Application->Guard([&] { handler(sender.get()); });
+}
+
+namespace {
+
+void Help(Ide& ide, CommandCall& call) {
+  Json commands = Json::array();
+  auto add = [&](const Command& c) {
+    commands.push_back({{"name", c.name}, {"usage", c.usage}, {"summary", c.summary}});
+  };
+  std::vector<std::string> seen;
+  if (call.scope != nullptr) {
+    for (const Command& c : call.scope->commands().commands()) {
+      add(c);
+      seen.push_back(c.name);
+    }
+  }
+  for (const Command& c : ide.interpreter().commands().commands()) {
+    if (!c.listed || std::find(seen.begin(), seen.end(), c.name) != seen.end()) continue;
+    if (call.scope != nullptr && !c.inModal) continue;
+    add(c);
+  }
+  ide.output().Emit({{"type", "help"}, {"commands", commands}});
+}
+
+void RenderClick(std::ostream& out, const Json& o) {
+  if (o.value("clicked", false))
+    out << "clicked " << MenuPathText(o["path"]) << '\n';
+  else
+    out << "not clicked (" << PlainText(o["reason"]) << "): " << MenuPathText(o["path"]) << '\n';
+}
+
+void RenderHelp(std::ostream& out, const Json& o) {
+  for (const Json& c : o["commands"])
+    out << "  " << PlainText(c["usage"]) << "\n      " << PlainText(c["summary"]) << '\n';
+}
+
+}  // namespace
+
+void RegisterStandardCommands(Ide& ide) {
+  Output& output = ide.output();
+  AddMenuText(output);
+  AddSplashText(output);
+  output.AddRenderer("click", RenderClick);
+  output.AddRenderer("help", RenderHelp);
+  CommandTable& table = ide.interpreter().commands();
+  Ide* self = &ide;
+  table.Add(
+      {"menu", "menu [PATH...]",
+       "shows the menu tree below the bar, or below the item at PATH (captions, '&' included)",
+       true, [self](CommandCall& call) { Menu(*self, call); }});
+  table.Add({"click", "click PATH...", "clicks the menu item at PATH as a user would", false,
+             [self](CommandCall& call) { Click(*self, call); }});
+  table.Add({"splash", "splash", "shows the splash form and the components on it", true,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: splash");
+               if (classlib::Application == nullptr) throw CommandError("the IDE has not started");
+               self->output().Emit(DescribeSplash(*classlib::Application));
+             }});
+  table.Add({"editor", "editor", "shows the files open in the editor and the current project", true,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: editor");
+               self->output().Emit(self->editor().Describe());
+             }});
+  AddRegistryCommand(table, ide.output());
+  table.Add({"release", "release", "releases the experts (last registered first)", false,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: release");
+               self->ReleaseExperts();
+             }});
+  table.Add({"quit", "quit", "releases the experts and ends the session", false,
+             [self](CommandCall& call) {
+               if (!call.args().empty()) throw CommandError("usage: quit");
+               self->interpreter().RequestQuit();
+             }});
+  table.Add({"help", "help", "lists the commands", true,
+             [self](CommandCall& call) { Help(*self, call); }});
+}
+
+}  // namespace qzhost

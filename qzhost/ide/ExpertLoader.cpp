@@ -1,0 +1,209 @@
+#include "qzhost/ide/ExpertLoader.h"
+
+#include <limits>
+#include <optional>
+
+#include "classlib/Forms.h"
+#include "classlib/SysUtils.h"
+#include "os/FileSystem.h"
+
+namespace qzhost {
+
+namespace {
+
+// The loader whose entry point call is in progress: the registration callback is a plain
+// function and learns from here where the expert comes from.
+ExpertLoader* g_registering = nullptr;
+
+// Runs call. An exception that leaves it goes to the application's error reporting when there
+// is an application object; without one its message is returned, for the caller to report.
+// Either way the exception is reported, never dropped.
+std::optional<std::string> Guarded(const std::function<void()>& call) {
+  if (classlib::Application != nullptr) {
+    classlib::Application->Guard(call);
+    return std::nullopt;
+  }
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  } catch (...) {
+    return std::string(classlib::TApplication::kUnknownExceptionText);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExpertLoader::ExpertLoader(Output& out, MenuTree& tree, ServicesFactory factory)
+    : out_(out), tree_(tree), factory_(std::move(factory)) {
+  out.AddRenderer("expert-loaded", [](std::ostream& text, const Json& o) {
+    text << "loaded expert " << PlainText(o["name"]) << " from " << PlainText(o["path"]) << '\n';
+  });
+  out.AddRenderer(
+      "load-error",
+      [](std::ostream& text, const Json& o) {
+        text << "qzhost: cannot load expert " << PlainText(o["path"]) << ": " << PlainText(o["message"])
+             << '\n';
+      },
+      Output::Stream::kErr);
+  out.AddRenderer("release", [](std::ostream& text, const Json& o) {
+    text << "released " << o["experts"] << " expert(s)";
+    if (o.value("remaining", 0) > 0)
+      text << "; " << o["remaining"] << " menu item(s) they inserted were left behind and removed";
+    text << '\n';
+  });
+}
+
+ExpertLoader::~ExpertLoader() {
+  if (!experts_.empty() || !addIns_.empty()) ReleaseAll(true);
+}
+
+void ExpertLoader::Report(const std::string& message) {
+  out_.Error("an add-in raised an exception: " + message);
+}
+
+void ExpertLoader::LoadError(const std::string& path, const std::string& message) {
+  out_.Emit({{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}});
+}
+
+bool ExpertLoader::Load(const std::string& path) {
+  if (path.empty()) {
+    LoadError(path, "no file name given");
+    return false;
+  }
+  if (os::DirectoryExists(path)) {
+    LoadError(path, "is a directory, not a shared library");
+    return false;
+  }
+  if (!os::FileExists(path)) {
+    LoadError(path, "no such file");
+    return false;
+  }
+  std::string error;
+  std::optional<os::DynamicLibrary> library = os::DynamicLibrary::Load(path, error);
+  if (!library) {
+    LoadError(path, "cannot be loaded as a shared library: " + error);
+    return false;
+  }
+  auto entry = reinterpret_cast<ide::TExpertInitProc>(library->Symbol(ide::kExpertEntryPoint));
+  if (entry == nullptr) {
+    LoadError(path, std::string("exports no entry point ") + ide::kExpertEntryPoint +
+                        ", so it is not an expert");
+    return false;
+  }
+  if (addIns_.size() >= std::numeric_limits<OwnerTag>::max() - 1u) {
+    LoadError(path, "too many add-ins loaded");
+    return false;
+  }
+
+  auto addIn = std::make_unique<AddIn>();
+  addIn->path = path;
+  addIn->library = std::move(library);
+  const auto owner = static_cast<OwnerTag>(addIns_.size() + 1);
+  if (factory_) addIn->services = factory_(owner);
+  AddIn* current = addIn.get();
+  addIns_.push_back(std::move(addIn));
+
+  const std::size_t expertsBefore = experts_.size();
+  bool returned = false;
+  bool threw = true;
+  current->refusedVersion.reset();
+  ExpertLoader* const outer = std::exchange(g_registering, this);
+  AddIn* const outerLoading = std::exchange(loading_, current);
+  const std::optional<std::string> uncaught = Guarded([&] {
+    returned = entry(current->services.get(), &ExpertLoader::RegisterExpert, &current->terminate);
+    threw = false;
+  });
+  loading_ = outerLoading;
+  g_registering = outer;
+
+  if (current->refusedVersion) {
+    LoadError(path, "was built for interface version " + std::to_string(*current->refusedVersion) +
+                        ", but this host implements version " +
+                        std::to_string(ide::kInterfaceVersion) + "; rebuild it with this SDK");
+    return false;
+  }
+  if (uncaught) {
+    // Without an application object nobody has shown the exception yet.
+    if (experts_.size() > expertsBefore) {
+      Report(*uncaught);
+      return true;
+    }
+    LoadError(path, "its entry point raised an exception: " + *uncaught);
+    return false;
+  }
+  if (!threw && experts_.size() == expertsBefore) {
+    LoadError(path, returned ? "its entry point registered no expert"
+                             : "its entry point failed and registered no expert");
+    return false;
+  }
+  return true;
+}
+
+bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
+  if (expert == nullptr) return false;
+  ExpertLoader* self = g_registering;
+  if (self == nullptr || self->loading_ == nullptr) {
+    // Registration outside an entry point call: the IDE takes the reference and drops it.
+    Guarded([&] { expert->Release(); });
+    return false;
+  }
+  // AddRef, Release and GetVersion keep their slots in every interface version, so asking an
+  // expert of another version, and releasing it, is safe; nothing else of it is called.
+  int version = 0;
+  if (const auto error = Guarded([&] { version = expert->GetVersion(); })) self->Report(*error);
+  if (version != ide::kInterfaceVersion) {
+    if (!self->loading_->refusedVersion) self->loading_->refusedVersion = version;
+    if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
+    return false;
+  }
+  Expert entry;
+  entry.expert = expert;
+  if (const auto error = Guarded([&] { entry.name = expert->GetName(); })) self->Report(*error);
+  self->experts_.push_back(entry);
+  self->out_.Emit({{"type", "expert-loaded"},
+                   {"path", JsonText(self->loading_->path)},
+                   {"name", JsonText(entry.name)}});
+  return true;
+}
+
+ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
+  ReleaseResult result;
+  while (!experts_.empty()) {
+    ide::TIExpert* expert = experts_.back().expert;
+    experts_.pop_back();
+    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
+    ++result.experts;
+  }
+  // What is still in the menu now was leaked; its click handlers are the add-ins' code and
+  // must go before the libraries do.
+  result.remaining = tree_.CountAddInItems();
+  tree_.RemoveAddInItems();
+  for (auto it = addIns_.rbegin(); it != addIns_.rend(); ++it) {
+    AddIn& addIn = **it;
+    if (addIn.terminate == nullptr) continue;
+    if (const auto error = Guarded([&] { addIn.terminate(); })) Report(*error);
+  }
+  while (!addIns_.empty()) {
+    std::unique_ptr<AddIn> addIn = std::move(addIns_.back());
+    addIns_.pop_back();
+    addIn->library.reset();   // unloads the library (its static objects end here)
+    addIn->services.reset();  // after: those objects may still hold references
+  }
+  if (!quiet)
+    out_.Emit({{"type", "release"}, {"experts", result.experts}, {"remaining", result.remaining}});
+  return result;
+}
+
+ide::TIExpert* ExpertLoader::ExpertAt(std::size_t index) const {
+  return index < experts_.size() ? experts_[index].expert : nullptr;
+}
+
+std::vector<std::string> ExpertLoader::ExpertNames() const {
+  std::vector<std::string> names;
+  for (const Expert& e : experts_) names.push_back(e.name);
+  return names;
+}
+
+}  // namespace qzhost

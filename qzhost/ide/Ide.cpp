@@ -1,0 +1,140 @@
+#include "qzhost/ide/Ide.h"
+
+#include <exception>
+
+#include "classlib/UserInterface.h"
+#include "os/DynamicLibrary.h"
+#include "os/Paths.h"
+#include "os/Platform.h"
+#include "os/Registry.h"
+#include "qzhost/registry/RegistryCommands.h"
+#include "qzhost/modal/Splash.h"
+#include "qzhost/menu/StandardMenus.h"
+
+#ifndef QZHOST_VERSION
+#define QZHOST_VERSION "0.0.0"
+#endif
+
+namespace qzhost {
+
+const char* HostVersion() { return QZHOST_VERSION; }
+
+std::string DefaultExpertPath() {
+  static const int anchor = 0;
+  const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
+  std::size_t slash = self.size();
+  while (slash > 0 && !os::IsPathDelimiter(self[slash - 1])) --slash;
+  const std::string dir = slash == 0 ? std::string(".") : self.substr(0, slash - 1);
+  return dir + os::kPathDelim + "qzexpert4" + os::kSharedLibrarySuffix;
+}
+
+void ApplyEnvironment(const Options& options) {
+  if (options.registryWait) os::SetRegistryWaitLimit(*options.registryWait);
+  // No file: the platform's default hive (on Windows the registry itself).
+  os::SetCurrentUserHivePath(options.registryPath);
+  if (!options.desktopDir.empty()) os::SetDesktopDir(options.desktopDir);
+}
+
+int RunOneShotRegistry(const Options& options, std::ostream& out, std::ostream& err) {
+  Output output(options.json, out, err);
+  AddRegistryText(output);
+  ApplyEnvironment(options);
+  try {
+    output.Emit(RunRegistryCommand(options.oneShotRegistry));
+    output.Done("reg", true);
+    return 0;
+  } catch (const std::exception& error) {
+    output.Error(std::string("reg: ") + error.what());
+    output.Done("reg", false);
+    return 1;
+  }
+}
+
+Ide::Ide(Options options, LineSource& input, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)),
+      out_(options_.json, out, err),
+      editor_(out_),
+      menuServices_(tree_),
+      loader_(out_, tree_, [this](OwnerTag owner) { return MakeServices(owner); }),
+      interpreter_(out_, input),
+      ui_(out_, interpreter_) {
+  hostServices_ = std::make_unique<ToolServicesImpl>(
+      menuServices_, editor_, kHostOwner, ToolServicesConfig{kMainWindowHandle, false, false});
+  RegisterStandardCommands(*this);
+  ui_.AddOutsideCommands(interpreter_.commands());
+  formUi_.emplace(out_, interpreter_, ui_);
+}
+
+Ide::~Ide() {
+  if (!started_) return;
+  if (loader_.AddInCount() != 0 || loader_.ExpertCount() != 0) loader_.ReleaseAll(true);
+  application_.reset();
+  screen_.reset();
+  classlib::SetUserInterface(nullptr);
+}
+
+std::unique_ptr<ToolServicesImpl> Ide::MakeServices(OwnerTag owner) {
+  if (options_.noToolServices) return nullptr;
+  ToolServicesConfig config;
+  config.parentHandle = kMainWindowHandle;
+  for (const std::string& name : options_.without) {
+    if (name == "MainMenu") config.withoutMainMenu = true;
+    if (name == "MenuBar") config.withoutMenuBar = true;
+  }
+  return std::make_unique<ToolServicesImpl>(menuServices_, editor_, owner, config);
+}
+
+bool Ide::Start() {
+  if (started_) {
+    out_.Error("the IDE has started already");
+    return false;
+  }
+  try {
+    ApplyEnvironment(options_);
+    std::vector<std::string> commandLine = options_.commandLine;
+    if (commandLine.empty()) commandLine.push_back("qzhost");
+    application_ = std::make_unique<classlib::TApplication>(std::move(commandLine));
+    screen_ = std::make_unique<classlib::TScreen>();
+  } catch (const std::exception& error) {
+    application_.reset();
+    out_.Error(std::string("cannot start: ") + error.what());
+    return false;
+  }
+  started_ = true;
+  classlib::SetUserInterface(&ui_);
+  formUi_->Install(native_);
+  application_->SetHandle(kMainWindowHandle);
+  application_->SetTitle("IDE");
+  if (!options_.noSplashForm) splash_ = CreateSplashForm(*application_);
+
+  BuildStandardMenus(tree_);
+  for (const std::string& name : options_.without) {
+    if (name == "MainMenu" || name == "MenuBar") continue;
+    MenuNode* node = tree_.FindByName(name);
+    if (node == nullptr) {
+      out_.Error("--without: the standard menus have no item named " + name);
+      return false;
+    }
+    tree_.Remove(node);
+  }
+
+  for (const std::string& path : options_.experts) loader_.Load(path);
+  if (splash_ != nullptr) splash_->Hide();
+  return true;
+}
+
+bool Ide::Execute(std::string_view line) { return interpreter_.ExecuteLine(line); }
+
+ReleaseResult Ide::ReleaseExperts() {
+  released_ = true;
+  return loader_.ReleaseAll();
+}
+
+int Ide::RunInput() {
+  interpreter_.RunInput();
+  if (!released_) ReleaseExperts();
+  const bool commandFailed = interpreter_.anyFailed() && !interpreter_.interactive();
+  return commandFailed || ui_.abandonedModal() ? 1 : 0;
+}
+
+}  // namespace qzhost

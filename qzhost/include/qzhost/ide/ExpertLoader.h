@@ -1,0 +1,96 @@
+// ExpertLoader: loads add-ins through their entry point and ends them again.
+//
+// Loading one file, in named steps, each with its own message: the file must exist and not
+// be a directory; it must load as a shared library; it must export INITEXPERT0017. The entry
+// point is called with the add-in's own tool services (or null), the registration callback
+// and a termination slot. Every expert handed to the callback is kept, in order. A failed
+// step is reported as one load-error event naming the file and the problem; nothing else
+// happens for that file.
+//
+// Releasing ends the experts, last registered first, then counts and removes whatever menu
+// items the add-ins left behind, calls the termination procedures they stored and only then
+// unloads the libraries, last loaded first.
+//
+// Version: every registered expert is asked for its GetVersion; an expert built for another
+// interface version than this host's is released at once, and the load fails with one
+// load-error naming both versions.
+//
+// Exceptions from an entry point, an expert's GetName or Release go to the application's
+// default error reporting (Application->HandleException) and loading goes on. Without an
+// application object they are reported here: an entry point that raised one and registered
+// nothing fails the load with a load-error carrying the message; any other becomes an error
+// line. No exception goes unreported.
+//
+// Owns the libraries, the experts' references and the add-ins' tool services; borrows the
+// Output, the MenuTree and the factory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/ExptIntf.h"
+#include "os/DynamicLibrary.h"
+#include "qzhost/menu/MenuTree.h"
+#include "qzhost/output/Output.h"
+#include "qzhost/ide/ToolServices.h"
+
+namespace qzhost {
+
+struct ReleaseResult {
+  std::size_t experts = 0;    // experts released
+  std::size_t remaining = 0;  // menu items the add-ins had inserted and not removed
+};
+
+class ExpertLoader {
+ public:
+  // Makes the tool services for an add-in with this owner tag; null means the entry point
+  // gets none.
+  using ServicesFactory = std::function<std::unique_ptr<ToolServicesImpl>(OwnerTag)>;
+
+  ExpertLoader(Output& out, MenuTree& tree, ServicesFactory factory);
+  ExpertLoader(const ExpertLoader&) = delete;
+  ExpertLoader& operator=(const ExpertLoader&) = delete;
+  // Releases what is still loaded (quietly).
+  ~ExpertLoader();
+
+  // Loads one add-in; false when a step failed (and was reported).
+  bool Load(const std::string& path);
+  // Ends every expert and unloads every add-in; emits a release event unless quiet.
+  ReleaseResult ReleaseAll(bool quiet = false);
+
+  std::size_t ExpertCount() const { return experts_.size(); }
+  std::size_t AddInCount() const { return addIns_.size(); }
+  std::vector<std::string> ExpertNames() const;
+  // The expert registered at a 0-based position, borrowed; null past the end.
+  ide::TIExpert* ExpertAt(std::size_t index) const;
+
+ private:
+  struct AddIn {
+    std::string path;
+    std::optional<os::DynamicLibrary> library;
+    std::unique_ptr<ToolServicesImpl> services;
+    ide::TExpertTerminateProc terminate = nullptr;
+    std::optional<int> refusedVersion;  // the version of the first expert refused for it
+  };
+  struct Expert {
+    ide::TIExpert* expert = nullptr;
+    std::string name;
+  };
+  static bool IDE_CALL RegisterExpert(ide::TIExpert* expert);
+  // An exception from an add-in that no application object has reported.
+  void Report(const std::string& message);
+  void LoadError(const std::string& path, const std::string& message);
+
+  Output& out_;
+  MenuTree& tree_;
+  ServicesFactory factory_;
+  std::vector<std::unique_ptr<AddIn>> addIns_;
+  std::vector<Expert> experts_;
+  AddIn* loading_ = nullptr;  // the add-in whose entry point runs now
+};
+
+}  // namespace qzhost

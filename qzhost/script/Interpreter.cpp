@@ -1,0 +1,129 @@
+#include "qzhost/script/Interpreter.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "qzhost/script/WordSplitter.h"
+
+namespace qzhost {
+
+namespace {
+
+// Sets a variable for the lifetime of the object and gives it its old value back at the end.
+template <class T>
+class Restore {
+ public:
+  Restore(T& variable, T value) : variable_(variable), old_(std::exchange(variable, value)) {}
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+  ~Restore() { variable_ = old_; }
+
+ private:
+  T& variable_;
+  T old_;
+};
+
+}  // namespace
+
+void CommandTable::Add(Command command) {
+  const auto it = std::find_if(commands_.begin(), commands_.end(),
+                               [&](const Command& c) { return c.name == command.name; });
+  if (it != commands_.end())
+    *it = std::move(command);
+  else
+    commands_.push_back(std::move(command));
+}
+
+const Command* CommandTable::Find(std::string_view name) const {
+  const auto it = std::find_if(commands_.begin(), commands_.end(),
+                               [&](const Command& c) { return c.name == name; });
+  return it != commands_.end() ? &*it : nullptr;
+}
+
+std::string Interpreter::Prompt() const {
+  if (scope_ == nullptr) return "qzhost> ";
+  return "qzhost [" + scope_->Description() + "]> ";
+}
+
+void Interpreter::Fail(const std::string& command, const std::string& message) {
+  failed_ = true;
+  std::string text;
+  if (fromInput_) text = "line " + std::to_string(lineNumber_) + ": ";
+  if (!command.empty()) text += command + ": ";
+  out_.Error(text + message);
+}
+
+bool Interpreter::ExecuteLine(std::string_view line) {
+  SplitResult split = SplitWords(line);
+  if (!split.ok()) {
+    Fail("", split.error);
+    out_.Done("", false);
+    return false;
+  }
+  if (split.words.empty() || split.words.front().starts_with('#')) return true;
+
+  CommandCall call;
+  call.words = std::move(split.words);
+  call.scope = scope_;
+  const std::string name = call.words.front();
+
+  const Command* command = scope_ != nullptr ? scope_->commands().Find(name) : nullptr;
+  bool ok = false;
+  if (command == nullptr) {
+    command = commands_.Find(name);
+    if (command == nullptr) {
+      Fail("", "unknown command '" + name + "' (try 'help')");
+    } else if (scope_ != nullptr && !command->inModal) {
+      Fail(name, "not available while " + scope_->Description() + " is open");
+      command = nullptr;
+    }
+  }
+  if (command != nullptr) {
+    // Copy: a command may change the table it came from.
+    const std::function<void(CommandCall&)> run = command->run;
+    try {
+      run(call);
+      ok = true;
+    } catch (const std::exception& error) {
+      Fail(name, error.what());
+    }
+  }
+  out_.Done(name, ok);
+  return ok;
+}
+
+bool Interpreter::RunNextInputLine() {
+  std::optional<std::string> line = input_.ReadLine(Prompt());
+  if (!line) return false;
+  ++lineNumber_;
+  const Restore<bool> fromInput(fromInput_, true);
+  ExecuteLine(*line);
+  return true;
+}
+
+bool Interpreter::RunModal(ModalScope& scope) {
+  // The outer scope comes back however the loop ends, an exception from the input included.
+  const Restore<ModalScope*> inScope(scope_, &scope);
+  bool finished = scope.Finished();
+  while (!finished) {
+    try {
+      if (!RunNextInputLine()) break;
+    } catch (const ReadAbandoned&) {
+      // The scope's window was closed by its user while the line was awaited.
+    }
+    finished = scope.Finished();
+  }
+  return finished;
+}
+
+void Interpreter::RunInput() {
+  for (;;) {
+    try {
+      if (quit_ || !RunNextInputLine()) return;
+    } catch (const ReadAbandoned&) {
+    }
+  }
+}
+
+}  // namespace qzhost

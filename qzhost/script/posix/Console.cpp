@@ -1,0 +1,42 @@
+#include "qzhost/script/Console.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <editline/readline.h>
+#include <unistd.h>
+
+namespace qzhost {
+
+namespace {
+
+class Console final : public LineSource {
+ public:
+  explicit Console(bool showPrompt) : showPrompt_(showPrompt) { using_history(); }
+
+  std::optional<std::string> ReadLine(std::string_view prompt) override {
+    const std::string shown = showPrompt_ ? std::string(prompt) : std::string();
+    char* raw = readline(shown.c_str());
+    if (raw == nullptr) return std::nullopt;
+    std::string line(raw);
+    std::free(raw);
+    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    return line;
+  }
+  bool interactive() const override { return true; }
+
+ private:
+  bool showPrompt_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
+  return std::make_unique<Console>(showPrompt);
+}
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+void UseExactStandardOutput() {}  // POSIX streams never translate line ends
+
+}  // namespace qzhost
