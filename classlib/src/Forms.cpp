@@ -149,6 +149,13 @@ void TApplication::Guard(const std::function<void()>& call) {
   }
 }
 
+void RunGuarded(const std::function<void()>& call) {
+  if (Application != nullptr)
+    Application->Guard(call);
+  else
+    call();
+}
+
 int TApplication::ParamCount() const {
   return commandLine_.empty() ? 0 : static_cast<int>(commandLine_.size()) - 1;
 }

@@ -52,8 +52,7 @@ Json Action(const char* action, const TCustomForm& form, const TControl* control
 // dispatch it; an action whose handler failed has still been done.
 bool Dispatch(const std::function<bool()>& act) {
   bool done = true;
-  if (classlib::Application == nullptr) return act();
-  classlib::Application->Guard([&] { done = act(); });
+  classlib::RunGuarded([&] { done = act(); });
   return done;
 }
 

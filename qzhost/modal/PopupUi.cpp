@@ -95,10 +95,7 @@ void PopupUi::Show(classlib::TPopupMenu& menu, int x, int y) {
              {"chosen", chosen == nullptr ? Json(nullptr) : JsonText(ItemName(*chosen))}});
   // The menu has closed; now its command runs, as the window message it sends would.
   if (chosen == nullptr) return;
-  if (classlib::Application != nullptr)
-    classlib::Application->Guard([chosen] { chosen->UserClick(); });
-  else
-    chosen->UserClick();
+  classlib::RunGuarded([chosen] { chosen->UserClick(); });
 }
 
 void PopupUi::Choose(PopupScope& scope, const CommandCall& call) {

@@ -168,6 +168,10 @@ class CLASSLIB_API TScreen : public TComponent {
 extern CLASSLIB_API TApplication* Application;
 extern CLASSLIB_API TScreen* Screen;
 
+// Runs a user's action as a message loop dispatches it: under Application->Guard, or, when there
+// is no application object, directly, so that an exception reaches the caller.
+CLASSLIB_API void RunGuarded(const std::function<void()>& call);
+
 // The form a control is on (the control itself when it is a form), or null.
 CLASSLIB_API TCustomForm* GetParentForm(const TControl& control);
 

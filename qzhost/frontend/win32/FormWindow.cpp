@@ -511,12 +511,7 @@ void FormWindow::SyncGrid(View& view) {
     SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(grid.Row() - fixedRows), FALSE);
 }
 
-void FormWindow::Dispatch(const std::function<void()>& act) {
-  if (classlib::Application != nullptr)
-    classlib::Application->Guard(act);
-  else
-    act();
-}
+void FormWindow::Dispatch(const std::function<void()>& act) { classlib::RunGuarded(act); }
 
 void FormWindow::Command(View& view, UINT code) {
   TControl& control = view.control;
