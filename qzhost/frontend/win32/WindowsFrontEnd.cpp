@@ -35,6 +35,7 @@
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/frontend/WindowText.h"
 #include "qzhost/ide/Ide.h"
+#include "qzhost/modal/DialogDescription.h"
 #include "qzhost/modal/NativeModals.h"
 #include "qzhost/modal/PopupUi.h"
 
