@@ -25,6 +25,7 @@
 
 #include "KeyPath.h"
 #include "RegistrySeam.h"
+#include "RegistryWaitText.h"
 #include "os/PrivateFile.h"
 
 namespace os {
@@ -32,6 +33,7 @@ namespace {
 
 using detail::FoldCase;
 using detail::SplitKeyPath;
+using detail::WaitLimitText;
 
 constexpr int kSchemaVersion = 1;
 constexpr RegKeyId kRootKey = 1;
@@ -124,9 +126,9 @@ class SqliteHive final : public Hive {
   std::string Message(const std::string& what, int rc, const std::string& detail) const {
     std::string message = path_ + ": " + what + ": ";
     if ((rc & 0xff) == SQLITE_BUSY) {
-      message += waitLimitMs_ == 0
-                     ? "another program holds the hive's write lock"
-                     : "another program kept the hive locked for longer than " + WaitText();
+      message += waitLimitMs_ == 0 ? "another program holds the hive's write lock"
+                                   : "another program kept the hive locked for longer than " +
+                                         WaitLimitText(waitLimitMs_);
       return message + " (" + detail + ")";
     }
     message += detail;
@@ -144,8 +146,6 @@ class SqliteHive final : public Hive {
 
   Query Prepare(const char* sql);
   void Exec(const char* sql, const char* what);
-  // The wait limit this hive was opened with, as text ("5 seconds", "200 ms").
-  std::string WaitText() const;
   // Throws unless the file is a hive this program reads, or an empty database (then notes
   // that the tables are missing).
   void CheckSchema();
@@ -231,14 +231,6 @@ Query SqliteHive::Prepare(const char* sql) {
 void SqliteHive::Exec(const char* sql, const char* what) {
   const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(what, rc);
-}
-
-std::string SqliteHive::WaitText() const {
-  if (waitLimitMs_ % 1000 == 0) {
-    const std::int64_t seconds = waitLimitMs_ / 1000;
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  }
-  return std::to_string(waitLimitMs_) + " ms";
 }
 
 void SqliteHive::Connect() {
@@ -545,6 +537,14 @@ std::chrono::milliseconds RegistryWaitLimit() {
 }
 
 namespace detail {
+
+std::string WaitLimitText(std::int64_t ms) {
+  if (ms % 1000 == 0) {
+    const std::int64_t seconds = ms / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  return std::to_string(ms) + " ms";
+}
 
 bool TakeInjectedWriteFailure() {
   int remaining = g_writesBeforeFailure.load();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "../common/KeyPath.h"
+#include "../common/RegistryWaitText.h"
 #include "RegKey.h"
 #include "RegistryJournal.h"
 #include "RegistryLock.h"
@@ -28,6 +29,7 @@ namespace {
 
 using detail::FoldCase;
 using detail::SplitKeyPath;
+using detail::WaitLimitText;
 using winreg::Content;
 using winreg::JournalStep;
 using winreg::KeyHandle;
@@ -43,11 +45,6 @@ bool AtOrBelow(const std::string& folded, const std::string& foldedKey) {
   return folded == foldedKey ||
          (folded.size() > foldedKey.size() && folded.compare(0, foldedKey.size(), foldedKey) == 0 &&
           folded[foldedKey.size()] == '\\');
-}
-
-std::string WaitText(std::int64_t ms) {
-  if (ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
-  return std::to_string(ms) + " ms";
 }
 
 class SystemHive final : public Hive {
@@ -395,11 +392,11 @@ auto SystemHive::Change(Body&& body) -> decltype(body()) {
 
 void SystemHive::TakeLock() {
   if (lock_.Acquire(std::chrono::milliseconds(waitLimitMs_))) return;
-  throw RegistryError(
-      winreg::Describe(root_) + ": " +
-      (waitLimitMs_ == 0
-           ? std::string("another program holds the registry's write lock")
-           : "another program kept the registry locked for longer than " + WaitText(waitLimitMs_)));
+  throw RegistryError(winreg::Describe(root_) + ": " +
+                      (waitLimitMs_ == 0
+                           ? std::string("another program holds the registry's write lock")
+                           : "another program kept the registry locked for longer than " +
+                                 WaitLimitText(waitLimitMs_)));
 }
 
 std::optional<std::string> SystemHive::ReadJournal() {
