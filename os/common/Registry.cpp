@@ -1,4 +1,5 @@
 // os::Hive on SQLite: the hive is one database file with a table of keys and a table of values.
+// Key paths are split, and names folded for lookup, by the rules every hive shares (KeyPath.h).
 //
 // Atomicity: the file runs in WAL mode with synchronous=FULL, and every operation runs in a
 // transaction of its own (or in a savepoint inside a caller's Hive::Transaction), so a process
@@ -22,11 +23,17 @@
 #include <unordered_map>
 #include <utility>
 
+#include "KeyPath.h"
 #include "RegistrySeam.h"
+#include "RegistryWaitText.h"
 #include "os/PrivateFile.h"
 
 namespace os {
 namespace {
+
+using detail::FoldCase;
+using detail::SplitKeyPath;
+using detail::WaitLimitText;
 
 constexpr int kSchemaVersion = 1;
 constexpr RegKeyId kRootKey = 1;
@@ -54,30 +61,6 @@ PRAGMA user_version = 1;
 
 std::atomic<int> g_writesBeforeFailure{-1};
 std::atomic<std::int64_t> g_waitLimitMs{kDefaultRegistryWaitLimit.count()};
-
-std::string Fold(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-// The names of a key path, or empty when a name between two "\" is empty. One leading "\" is
-// allowed; "" and "\" are the root.
-std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path) {
-  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  std::vector<std::string_view> names;
-  if (path.empty()) return names;
-  for (;;) {
-    const std::size_t end = path.find('\\');
-    std::string_view name = path.substr(0, end);
-    if (name.empty()) return std::nullopt;
-    names.push_back(name);
-    if (end == std::string_view::npos) return names;
-    path.remove_prefix(end + 1);
-  }
-}
 
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -145,7 +128,7 @@ class SqliteHive final : public Hive {
     if ((rc & 0xff) == SQLITE_BUSY) {
       message += waitLimitMs_ == 0 ? "another program holds the hive's write lock"
                                    : "another program kept the hive locked for longer than " +
-                                         WaitText();
+                                         WaitLimitText(waitLimitMs_);
       return message + " (" + detail + ")";
     }
     message += detail;
@@ -163,8 +146,6 @@ class SqliteHive final : public Hive {
 
   Query Prepare(const char* sql);
   void Exec(const char* sql, const char* what);
-  // The wait limit this hive was opened with, as text ("5 seconds", "200 ms").
-  std::string WaitText() const;
   // Throws unless the file is a hive this program reads, or an empty database (then notes
   // that the tables are missing).
   void CheckSchema();
@@ -252,21 +233,14 @@ void SqliteHive::Exec(const char* sql, const char* what) {
   if (rc != SQLITE_OK) Fail(what, rc);
 }
 
-std::string SqliteHive::WaitText() const {
-  if (waitLimitMs_ % 1000 == 0) {
-    const std::int64_t seconds = waitLimitMs_ / 1000;
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  }
-  return std::to_string(waitLimitMs_) + " ms";
-}
-
 void SqliteHive::Connect() {
   // The hive holds the user's data: a file and folders made for it are the user's alone, and
   // SQLite gives its companion files (-wal, -shm, a journal) the mode of the hive file.
   if (const auto failure = PreparePrivateFile(path_)) {
-    throw RegistryError(path_ + (failure->folder.empty()
-                                     ? ": cannot create the hive file: "
-                                     : ": cannot make the hive's folder " + failure->folder + ": ") +
+    throw RegistryError(path_ +
+                        (failure->folder.empty()
+                             ? ": cannot create the hive file: "
+                             : ": cannot make the hive's folder " + failure->folder + ": ") +
                         failure->error.message);
   }
   sqlite3* raw = nullptr;
@@ -403,7 +377,7 @@ bool SqliteHive::KeyExists(RegKeyId key) {
 
 std::optional<RegKeyId> SqliteHive::ChildKey(RegKeyId parent, std::string_view name) {
   Query query = Prepare("SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
-  const std::string folded = Fold(name);
+  const std::string folded = FoldCase(name);
   if (query.Bind(1, parent).BindText(2, folded).Step()) return query.Int(0);
   return std::nullopt;
 }
@@ -419,7 +393,7 @@ std::optional<RegKeyId> SqliteHive::FindKey(std::string_view path, bool create) 
     }
     if (!create) return std::nullopt;
     Query insert = Prepare("INSERT INTO reg_keys (parent, name, folded) VALUES (?1, ?2, ?3)");
-    insert.Bind(1, key).BindText(2, name).BindText(3, Fold(name)).Step();
+    insert.Bind(1, key).BindText(2, name).BindText(3, FoldCase(name)).Step();
     key = sqlite3_last_insert_rowid(db_.get());
   }
   return key;
@@ -470,7 +444,7 @@ std::vector<std::string> SqliteHive::SubKeyNames(RegKeyId key) {
 std::optional<RegValue> SqliteHive::GetValue(RegKeyId key, std::string_view name) {
   return Run(Access::kRead, [&]() -> std::optional<RegValue> {
     Query query = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
-    const std::string folded = Fold(name);
+    const std::string folded = FoldCase(name);
     if (!query.Bind(1, key).BindText(2, folded).Step()) return std::nullopt;
     return RegValue{query.Bytes(0), static_cast<RegType>(query.Int(1)), query.Bytes(2)};
   });
@@ -489,7 +463,7 @@ void SqliteHive::SetValue(RegKeyId key, std::string_view name, RegType type,
         "ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
     query.Bind(1, key)
         .BindText(2, name)
-        .BindText(3, Fold(name))
+        .BindText(3, FoldCase(name))
         .Bind(4, static_cast<std::int64_t>(type))
         .BindBlob(5, data)
         .Step();
@@ -499,7 +473,7 @@ void SqliteHive::SetValue(RegKeyId key, std::string_view name, RegType type,
 bool SqliteHive::DeleteValue(RegKeyId key, std::string_view name) {
   return Run(Access::kWrite, [&] {
     Query query = Prepare("DELETE FROM reg_values WHERE key = ?1 AND folded = ?2");
-    query.Bind(1, key).BindText(2, Fold(name)).Step();
+    query.Bind(1, key).BindText(2, FoldCase(name)).Step();
     return sqlite3_changes(db_.get()) > 0;
   });
 }
@@ -563,6 +537,14 @@ std::chrono::milliseconds RegistryWaitLimit() {
 }
 
 namespace detail {
+
+std::string WaitLimitText(std::int64_t ms) {
+  if (ms % 1000 == 0) {
+    const std::int64_t seconds = ms / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  return std::to_string(ms) + " ms";
+}
 
 bool TakeInjectedWriteFailure() {
   int remaining = g_writesBeforeFailure.load();

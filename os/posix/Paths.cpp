@@ -1,5 +1,5 @@
 // The current user's well-known folders on POSIX, from the XDG environment variables and the
-// password database.
+// password database; a desktop folder that the process sets is os/common/DesktopDir.cpp's.
 #include "os/Paths.h"
 
 #include <pwd.h>
@@ -8,9 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 #include <vector>
+
+#include "../common/DesktopDir.h"
 
 namespace os {
 namespace {
@@ -33,16 +34,6 @@ std::string PasswordHomeDir() {
   return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
-std::mutex& DesktopMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::string& DesktopOverride() {
-  static std::string dir;
-  return dir;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -62,20 +53,15 @@ std::string ConfigDir() {
   return HomeDir() + "/.config";
 }
 
-std::string DesktopDir() {
-  {
-    std::lock_guard lock(DesktopMutex());
-    if (!DesktopOverride().empty()) return DesktopOverride();
-  }
+namespace detail {
+
+std::string SystemDesktopDir() {
   // A relative XDG_DESKTOP_DIR is ignored too, as the XDG rules ignore every relative path.
   if (std::string dir = Env("XDG_DESKTOP_DIR"); !dir.empty() && dir.front() == '/') return dir;
   return HomeDir() + "/Desktop";
 }
 
-void SetDesktopDir(const std::string& dir) {
-  std::lock_guard lock(DesktopMutex());
-  DesktopOverride() = dir;
-}
+}  // namespace detail
 
 bool MakeDirs(const std::string& path) {
   if (path.empty()) return false;

@@ -1,11 +1,11 @@
-// The current user's well-known folders on Windows, from the shell (SHGetFolderPathA).
+// The current user's well-known folders on Windows, from the shell (SHGetFolderPathA); a desktop
+// folder that the process sets is os/common/DesktopDir.cpp's.
 #include "os/Paths.h"
 
 #include <shlobj.h>
 #include <windows.h>
 
-#include <mutex>
-
+#include "../common/DesktopDir.h"
 #include "os/Platform.h"
 
 namespace os {
@@ -16,16 +16,6 @@ std::string ShellFolder(int csidl) {
   char path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return "";
   return path;
-}
-
-std::mutex& DesktopMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::string& DesktopOverride() {
-  static std::string dir;
-  return dir;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -45,19 +35,14 @@ std::string ConfigDir() {
   return HomeDir() + kPathDelim + "Application Data";
 }
 
-std::string DesktopDir() {
-  {
-    std::lock_guard lock(DesktopMutex());
-    if (!DesktopOverride().empty()) return DesktopOverride();
-  }
+namespace detail {
+
+std::string SystemDesktopDir() {
   if (std::string dir = ShellFolder(CSIDL_DESKTOPDIRECTORY); !dir.empty()) return dir;
   return HomeDir() + kPathDelim + "Desktop";
 }
 
-void SetDesktopDir(const std::string& dir) {
-  std::lock_guard lock(DesktopMutex());
-  DesktopOverride() = dir;
-}
+}  // namespace detail
 
 bool MakeDirs(const std::string& path) {
   if (path.empty()) return false;

@@ -6,6 +6,9 @@
 // registry with the running transaction's steps replayed on top (the "view"). A commit of one
 // step is one registry write, atomic by itself; a longer one writes the journal value first,
 // then applies the steps and removes the journal.
+//
+// Key paths are split, and names folded for comparison, by the rules every hive shares
+// (common/KeyPath.h).
 #include "os/SystemRegistry.h"
 
 #include <windows.h>
@@ -15,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "../common/KeyPath.h"
+#include "../common/RegistryWaitText.h"
 #include "RegKey.h"
 #include "RegistryJournal.h"
 #include "RegistryLock.h"
@@ -22,33 +27,12 @@
 namespace os {
 namespace {
 
+using detail::FoldCase;
+using detail::SplitKeyPath;
+using detail::WaitLimitText;
 using winreg::Content;
 using winreg::JournalStep;
 using winreg::KeyHandle;
-
-std::string Fold(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-// The names of a key path, or empty when a name between two "\" is empty. One leading "\" is
-// allowed; "" and "\" are the root.
-std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path) {
-  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  std::vector<std::string_view> names;
-  if (path.empty()) return names;
-  for (;;) {
-    const std::size_t end = path.find('\\');
-    const std::string_view name = path.substr(0, end);
-    if (name.empty()) return std::nullopt;
-    names.push_back(name);
-    if (end == std::string_view::npos) return names;
-    path.remove_prefix(end + 1);
-  }
-}
 
 std::string Join(std::string_view base, std::string_view name) {
   return base.empty() ? std::string(name) : std::string(base) + "\\" + std::string(name);
@@ -61,11 +45,6 @@ bool AtOrBelow(const std::string& folded, const std::string& foldedKey) {
   return folded == foldedKey ||
          (folded.size() > foldedKey.size() && folded.compare(0, foldedKey.size(), foldedKey) == 0 &&
           folded[foldedKey.size()] == '\\');
-}
-
-std::string WaitText(std::int64_t ms) {
-  if (ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
-  return std::to_string(ms) + " ms";
 }
 
 class SystemHive final : public Hive {
@@ -152,11 +131,12 @@ void SystemHive::Connect() {
 }
 
 bool SystemHive::KeyExists(const std::string& path, HKEY handle) {
-  bool exists = handle != nullptr ? winreg::Alive(handle) : static_cast<bool>(winreg::OpenForRead(path));
+  bool exists =
+      handle != nullptr ? winreg::Alive(handle) : static_cast<bool>(winreg::OpenForRead(path));
   if (steps_.empty()) return exists;
-  const std::string folded = Fold(path);
+  const std::string folded = FoldCase(path);
   for (const JournalStep& step : steps_) {
-    if (step.key && Fold(step.path) == folded) exists = step.after.has_value();
+    if (step.key && FoldCase(step.path) == folded) exists = step.after.has_value();
   }
   return exists;
 }
@@ -171,10 +151,10 @@ std::optional<RegValue> SystemHive::ViewValue(const std::string& path, HKEY hand
   std::optional<RegValue> value;
   if (handle != nullptr) value = winreg::ReadValue(handle, path, name);
   if (steps_.empty()) return value;
-  const std::string folded = Fold(path);
-  const std::string foldedName = Fold(name);
+  const std::string folded = FoldCase(path);
+  const std::string foldedName = FoldCase(name);
   for (const JournalStep& step : steps_) {
-    if (step.key || Fold(step.path) != folded || Fold(step.name) != foldedName) continue;
+    if (step.key || FoldCase(step.path) != folded || FoldCase(step.name) != foldedName) continue;
     value.reset();
     if (step.after) value = RegValue{step.name, step.after->type, step.after->data};
   }
@@ -190,12 +170,13 @@ std::vector<RegValue> SystemHive::ViewValues(const std::string& path, HKEY handl
   std::vector<RegValue> values;
   if (handle != nullptr) values = winreg::ReadValues(handle, path);
   if (steps_.empty()) return values;
-  const std::string folded = Fold(path);
+  const std::string folded = FoldCase(path);
   for (const JournalStep& step : steps_) {
-    if (step.key || Fold(step.path) != folded) continue;
-    const std::string foldedName = Fold(step.name);
-    const auto same = std::find_if(values.begin(), values.end(),
-                                   [&](const RegValue& v) { return Fold(v.name) == foldedName; });
+    if (step.key || FoldCase(step.path) != folded) continue;
+    const std::string foldedName = FoldCase(step.name);
+    const auto same = std::find_if(values.begin(), values.end(), [&](const RegValue& v) {
+      return FoldCase(v.name) == foldedName;
+    });
     if (!step.after) {
       if (same != values.end()) values.erase(same);
     } else if (same != values.end()) {
@@ -217,15 +198,16 @@ std::vector<std::string> SystemHive::ViewSubKeys(const std::string& path, HKEY h
   std::vector<std::string> names;
   if (handle != nullptr) names = winreg::ReadSubKeys(handle, path);
   if (steps_.empty()) return names;
-  const std::string folded = Fold(path);
+  const std::string folded = FoldCase(path);
   for (const JournalStep& step : steps_) {
     if (!step.key) continue;
     const std::size_t slash = step.path.rfind('\\');
     const std::string parent = slash == std::string::npos ? "" : step.path.substr(0, slash);
-    if (Fold(parent) != folded) continue;
+    if (FoldCase(parent) != folded) continue;
     const std::string name = step.path.substr(slash == std::string::npos ? 0 : slash + 1);
-    const auto same = std::find_if(names.begin(), names.end(),
-                                   [&](const std::string& n) { return Fold(n) == Fold(name); });
+    const auto same = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+      return FoldCase(n) == FoldCase(name);
+    });
     if (!step.after && same != names.end()) names.erase(same);
     if (step.after && same == names.end()) names.push_back(name);
   }
@@ -234,7 +216,7 @@ std::vector<std::string> SystemHive::ViewSubKeys(const std::string& path, HKEY h
 
 bool SystemHive::Touched(const std::string& folded) const {
   return std::any_of(steps_.begin(), steps_.end(), [&](const JournalStep& step) {
-    return step.key && Fold(step.path) == folded;
+    return step.key && FoldCase(step.path) == folded;
   });
 }
 
@@ -252,10 +234,10 @@ SystemHive::OpenedKey* SystemHive::Live(RegKeyId id) {
 }
 
 RegKeyId SystemHive::IdFor(const std::string& path) {
-  const std::string folded = Fold(path);
+  const std::string folded = FoldCase(path);
   for (auto it = keys_.begin(); it != keys_.end();) {
     OpenedKey& key = it->second;
-    if (key.diedAt == kAlive && Fold(key.path) == folded) {
+    if (key.diedAt == kAlive && FoldCase(key.path) == folded) {
       if (!key.handle || winreg::Alive(key.handle.Get())) return it->first;
       it = keys_.erase(it);  // deleted by another program
       continue;
@@ -277,8 +259,8 @@ std::string SystemHive::FullPath(const std::vector<std::string_view>& names) con
 }
 
 void SystemHive::GuardJournal(const std::string& path, bool ancestors) const {
-  const std::string folded = Fold(path);
-  const std::string journal = Fold(journalKey_);
+  const std::string folded = FoldCase(path);
+  const std::string journal = FoldCase(journalKey_);
   if (ancestors ? AtOrBelow(journal, folded) : folded == journal) {
     throw RegistryError(winreg::Describe(path) +
                         ": the key holds the journal of the registry's changes and is left alone");
@@ -292,9 +274,9 @@ void SystemHive::PushDelete(const std::string& path) {
   }
   for (const std::string& sub : ViewSubKeys(path, nullptr)) PushDelete(Join(path, sub));
   steps_.push_back({true, path, "", Content{}, {}});
-  const std::string folded = Fold(path);
+  const std::string folded = FoldCase(path);
   for (auto& [id, key] : keys_) {
-    if (key.diedAt == kAlive && Fold(key.path) == folded) key.diedAt = first;
+    if (key.diedAt == kAlive && FoldCase(key.path) == folded) key.diedAt = first;
   }
 }
 
@@ -349,8 +331,7 @@ std::vector<RegValue> SystemHive::Values(RegKeyId id) {
   return key ? ViewValues(key->path, key->handle.Get()) : std::vector<RegValue>{};
 }
 
-void SystemHive::SetValue(RegKeyId id, std::string_view name, RegType type,
-                          std::string_view data) {
+void SystemHive::SetValue(RegKeyId id, std::string_view name, RegType type, std::string_view data) {
   winreg::CheckValueName(root_, name);
   Change([&] {
     OpenedKey* key = Live(id);
@@ -362,8 +343,8 @@ void SystemHive::SetValue(RegKeyId id, std::string_view name, RegType type,
     auto before = ViewValue(key->path, key->handle.Get(), name);
     std::optional<Content> was;
     if (before) was = Content{before->type, std::move(before->data)};
-    steps_.push_back({false, key->path, std::string(name), std::move(was),
-                      Content{type, std::string(data)}});
+    steps_.push_back(
+        {false, key->path, std::string(name), std::move(was), Content{type, std::string(data)}});
   });
 }
 
@@ -415,7 +396,7 @@ void SystemHive::TakeLock() {
                       (waitLimitMs_ == 0
                            ? std::string("another program holds the registry's write lock")
                            : "another program kept the registry locked for longer than " +
-                                 WaitText(waitLimitMs_)));
+                                 WaitLimitText(waitLimitMs_)));
 }
 
 std::optional<std::string> SystemHive::ReadJournal() {
