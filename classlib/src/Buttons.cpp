@@ -151,7 +151,7 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     SetCancel(face->cancel);
     std::vector<std::uint8_t> bytes = GlyphBitmapFile(*face->glyph);
     glyph_.LoadFromBytes(bytes.data(), bytes.size());
-    num_glyphs_ = 2;
+    numGlyphs_ = 2;
   }
   Changed();
 }
@@ -174,8 +174,8 @@ void TBitBtn::ClearGlyph() {
 
 void TBitBtn::SetNumGlyphs(int count) {
   count = std::clamp(count, 1, 4);
-  if (count == num_glyphs_) return;
-  num_glyphs_ = count;
+  if (count == numGlyphs_) return;
+  numGlyphs_ = count;
   Changed();
 }
 

@@ -13,73 +13,73 @@ namespace {
 TStringGrid::TStringGrid(TComponent* owner)
     : TWinControl(owner),
       cells_(5, std::vector<std::string>(5)),
-      col_widths_(5, default_col_width_),
-      row_heights_(5, default_row_height_) {}
+      colWidths_(5, defaultColWidth_),
+      rowHeights_(5, defaultRowHeight_) {}
 
 void TStringGrid::SetColCount(int count) {
-  if (count == col_count_) return;
-  if (count < fixed_cols_ + 1) {
+  if (count == colCount_) return;
+  if (count < fixedCols_ + 1) {
     throw EInvalidGridOperation("Fixed column count must be less than column count");
   }
   for (auto& row : cells_) row.resize(static_cast<std::size_t>(count));
-  col_widths_.resize(static_cast<std::size_t>(count), default_col_width_);
-  col_count_ = count;
+  colWidths_.resize(static_cast<std::size_t>(count), defaultColWidth_);
+  colCount_ = count;
   FitSelection();
   Changed();
 }
 
 void TStringGrid::SetRowCount(int count) {
   if (count == RowCount()) return;
-  if (count < fixed_rows_ + 1) {
+  if (count < fixedRows_ + 1) {
     throw EInvalidGridOperation("Fixed row count must be less than row count");
   }
   cells_.resize(static_cast<std::size_t>(count),
-                std::vector<std::string>(static_cast<std::size_t>(col_count_)));
-  row_heights_.resize(static_cast<std::size_t>(count), default_row_height_);
+                std::vector<std::string>(static_cast<std::size_t>(colCount_)));
+  rowHeights_.resize(static_cast<std::size_t>(count), defaultRowHeight_);
   FitSelection();
   Changed();
 }
 
 void TStringGrid::SetFixedCols(int count) {
-  if (count == fixed_cols_) return;
-  if (count < 0 || count >= col_count_) {
+  if (count == fixedCols_) return;
+  if (count < 0 || count >= colCount_) {
     throw EInvalidGridOperation("Fixed column count must be less than column count");
   }
-  fixed_cols_ = count;
+  fixedCols_ = count;
   FitSelection();
   Changed();
 }
 
 void TStringGrid::SetFixedRows(int count) {
-  if (count == fixed_rows_) return;
+  if (count == fixedRows_) return;
   if (count < 0 || count >= RowCount()) {
     throw EInvalidGridOperation("Fixed row count must be less than row count");
   }
-  fixed_rows_ = count;
+  fixedRows_ = count;
   FitSelection();
   Changed();
 }
 
 void TStringGrid::SetDefaultColWidth(int width) {
-  default_col_width_ = width;
-  std::fill(col_widths_.begin(), col_widths_.end(), width);
+  defaultColWidth_ = width;
+  std::fill(colWidths_.begin(), colWidths_.end(), width);
   Changed();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
-  default_row_height_ = height;
-  std::fill(row_heights_.begin(), row_heights_.end(), height);
+  defaultRowHeight_ = height;
+  std::fill(rowHeights_.begin(), rowHeights_.end(), height);
   Changed();
 }
 
 int TStringGrid::ColWidths(int col) const {
-  if (col < 0 || col >= col_count_) IndexOutOfRange();
-  return col_widths_[static_cast<std::size_t>(col)];
+  if (col < 0 || col >= colCount_) IndexOutOfRange();
+  return colWidths_[static_cast<std::size_t>(col)];
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
-  if (col < 0 || col >= col_count_) IndexOutOfRange();
-  int& stored = col_widths_[static_cast<std::size_t>(col)];
+  if (col < 0 || col >= colCount_) IndexOutOfRange();
+  int& stored = colWidths_[static_cast<std::size_t>(col)];
   if (stored == width) return;
   stored = width;
   Changed();
@@ -87,19 +87,19 @@ void TStringGrid::SetColWidth(int col, int width) {
 
 int TStringGrid::RowHeights(int row) const {
   if (row < 0 || row >= RowCount()) IndexOutOfRange();
-  return row_heights_[static_cast<std::size_t>(row)];
+  return rowHeights_[static_cast<std::size_t>(row)];
 }
 
 void TStringGrid::SetRowHeight(int row, int height) {
   if (row < 0 || row >= RowCount()) IndexOutOfRange();
-  int& stored = row_heights_[static_cast<std::size_t>(row)];
+  int& stored = rowHeights_[static_cast<std::size_t>(row)];
   if (stored == height) return;
   stored = height;
   Changed();
 }
 
 void TStringGrid::CheckCell(int col, int row) const {
-  if (col < 0 || col >= col_count_ || row < 0 || row >= RowCount()) IndexOutOfRange();
+  if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) IndexOutOfRange();
 }
 
 const std::string& TStringGrid::Cells(int col, int row) const {
@@ -123,20 +123,20 @@ void TStringGrid::SetOptions(TGridOptions options) {
 }
 
 void TStringGrid::FitSelection() {
-  auto col = [this](int c) { return std::clamp(c, fixed_cols_, col_count_ - 1); };
-  auto row = [this](int r) { return std::clamp(r, fixed_rows_, RowCount() - 1); };
+  auto col = [this](int c) { return std::clamp(c, fixedCols_, colCount_ - 1); };
+  auto row = [this](int r) { return std::clamp(r, fixedRows_, RowCount() - 1); };
   TGridRect fitted{col(selection_.Left), row(selection_.Top), col(selection_.Right),
                    row(selection_.Bottom)};
   if ((options_ & goRowSelect) != 0) {
-    fitted.Left = fixed_cols_;
-    fitted.Right = col_count_ - 1;
+    fitted.Left = fixedCols_;
+    fitted.Right = colCount_ - 1;
   }
   selection_ = fitted;
 }
 
 void TStringGrid::SetSelection(const TGridRect& rect) {
-  if (rect.Left > rect.Right || rect.Top > rect.Bottom || rect.Left < fixed_cols_ ||
-      rect.Right >= col_count_ || rect.Top < fixed_rows_ || rect.Bottom >= RowCount()) {
+  if (rect.Left > rect.Right || rect.Top > rect.Bottom || rect.Left < fixedCols_ ||
+      rect.Right >= colCount_ || rect.Top < fixedRows_ || rect.Bottom >= RowCount()) {
     IndexOutOfRange();
   }
   TGridRect before = selection_;
@@ -151,7 +151,7 @@ void TStringGrid::SetCol(int col) { SetSelection({col, Row(), col, Row()}); }
 
 bool TStringGrid::UserSelectCell(int col, int row) {
   if (!Usable()) return false;
-  if (col < fixed_cols_ || col >= col_count_ || row < fixed_rows_ || row >= RowCount()) {
+  if (col < fixedCols_ || col >= colCount_ || row < fixedRows_ || row >= RowCount()) {
     return false;
   }
   SetSelection({col, row, col, row});
@@ -161,13 +161,13 @@ bool TStringGrid::UserSelectCell(int col, int row) {
 
 const char* TStringGrid::SelectRowRefusal(int row) const {
   if (const char* refusal = InputRefusal()) return refusal;
-  return row >= 0 && row < fixed_rows_ ? "fixed row" : nullptr;
+  return row >= 0 && row < fixedRows_ ? "fixed row" : nullptr;
 }
 
 bool TStringGrid::UserSelectRow(int row) { return UserSelectCell(Col(), row); }
 
 bool TStringGrid::UserSetColWidth(int col, int width) {
-  if (!Usable() || (options_ & goColSizing) == 0 || col < 0 || col >= col_count_) return false;
+  if (!Usable() || (options_ & goColSizing) == 0 || col < 0 || col >= colCount_) return false;
   SetColWidth(col, std::max(0, width));
   return true;
 }

@@ -112,8 +112,8 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int x, int y) {
-  popup_x_ = x;
-  popup_y_ = y;
+  popupX_ = x;
+  popupY_ = y;
   if (OnPopup) OnPopup(this);
   // A copy, so that a handler that replaces itself while it runs stays alive until it returns.
   TPopupHandler handler = InstalledPopupHandler();

@@ -5,26 +5,26 @@ namespace classlib {
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetTabStop(false); }
 
 void TPanel::SetBevelOuter(TPanelBevel bevel) {
-  if (bevel == bevel_outer_) return;
-  bevel_outer_ = bevel;
+  if (bevel == bevelOuter_) return;
+  bevelOuter_ = bevel;
   Changed();
 }
 
 void TPanel::SetBevelInner(TPanelBevel bevel) {
-  if (bevel == bevel_inner_) return;
-  bevel_inner_ = bevel;
+  if (bevel == bevelInner_) return;
+  bevelInner_ = bevel;
   Changed();
 }
 
 void TPanel::SetBevelWidth(int width) {
-  if (width == bevel_width_) return;
-  bevel_width_ = width;
+  if (width == bevelWidth_) return;
+  bevelWidth_ = width;
   Changed();
 }
 
 void TPanel::SetBorderWidth(int width) {
-  if (width == border_width_) return;
-  border_width_ = width;
+  if (width == borderWidth_) return;
+  borderWidth_ = width;
   Changed();
 }
 
@@ -35,15 +35,15 @@ void TPanel::SetAlignment(TAlignment alignment) {
 }
 
 void TPanel::SetColor(TColor color) {
-  if (color == color_ && !parent_color_) return;
+  if (color == color_ && !parentColor_) return;
   color_ = color;
-  parent_color_ = false;
+  parentColor_ = false;
   Changed();
 }
 
 void TPanel::SetParentColor(bool parent_color) {
-  if (parent_color == parent_color_) return;
-  parent_color_ = parent_color;
+  if (parent_color == parentColor_) return;
+  parentColor_ = parent_color;
   Changed();
 }
 

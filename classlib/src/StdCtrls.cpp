@@ -84,15 +84,15 @@ bool AcceleratorMatches(std::string_view caption, char key) {
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
 void TLabel::SetShowAccelChar(bool show) {
-  if (Assign(show_accel_char_, show)) Changed();
+  if (Assign(showAccelChar_, show)) Changed();
 }
 
 void TLabel::SetAutoSize(bool auto_size) {
-  if (Assign(auto_size_, auto_size)) Changed();
+  if (Assign(autoSize_, auto_size)) Changed();
 }
 
 void TLabel::SetWordWrap(bool word_wrap) {
-  if (Assign(word_wrap_, word_wrap)) Changed();
+  if (Assign(wordWrap_, word_wrap)) Changed();
 }
 
 void TLabel::SetTransparent(bool transparent) {
@@ -105,17 +105,17 @@ void TLabel::SetAlignment(TAlignment alignment) {
 
 void TLabel::SetFont(const TFont& font) {
   bool changed = Assign(font_, font);
-  if (Assign(parent_font_, false) || changed) Changed();
+  if (Assign(parentFont_, false) || changed) Changed();
 }
 
 void TLabel::SetParentFont(bool parent_font) {
-  if (Assign(parent_font_, parent_font)) Changed();
+  if (Assign(parentFont_, parent_font)) Changed();
 }
 
 bool TLabel::DialogChar(char key) {
-  if (!show_accel_char_ || !Usable() || !AcceleratorMatches(Caption(), key)) return false;
-  if (focus_control_ == nullptr || !focus_control_->CanFocus()) return false;
-  focus_control_->SetFocus();
+  if (!showAccelChar_ || !Usable() || !AcceleratorMatches(Caption(), key)) return false;
+  if (focusControl_ == nullptr || !focusControl_->CanFocus()) return false;
+  focusControl_->SetFocus();
   return true;
 }
 
@@ -142,8 +142,8 @@ void TButton::SetCancel(bool cancel) {
 
 void TButton::Click() {
   TButtonControl::Click();
-  if (modal_result_ == mrNone) return;
-  if (TCustomForm* form = GetParentForm(*this)) form->SetModalResult(modal_result_);
+  if (modalResult_ == mrNone) return;
+  if (TCustomForm* form = GetParentForm(*this)) form->SetModalResult(modalResult_);
 }
 
 // --- TEdit
@@ -157,21 +157,21 @@ void TEdit::SetText(const std::string& text) {
 }
 
 void TEdit::SetReadOnly(bool read_only) {
-  if (Assign(read_only_, read_only)) Changed();
+  if (Assign(readOnly_, read_only)) Changed();
 }
 
 void TEdit::SetMaxLength(int max_length) {
-  if (Assign(max_length_, std::max(0, max_length))) Changed();
+  if (Assign(maxLength_, std::max(0, max_length))) Changed();
 }
 
 const char* TEdit::TypeRefusal() const {
   if (const char* refusal = InputRefusal()) return refusal;
-  return read_only_ ? "read-only" : nullptr;
+  return readOnly_ ? "read-only" : nullptr;
 }
 
 bool TEdit::UserType(const std::string& text) {
   if (TypeRefusal() != nullptr) return false;
-  SetText(CutTo(text, max_length_));
+  SetText(CutTo(text, maxLength_));
   return true;
 }
 
@@ -203,14 +203,14 @@ TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetTabStop(false)
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {}
 
-int TComboBox::ItemIndex() const { return item_index_ < items_.Count() ? item_index_ : -1; }
+int TComboBox::ItemIndex() const { return itemIndex_ < items_.Count() ? itemIndex_ : -1; }
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= items_.Count()) {
     throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
   }
   if (index == ItemIndex()) return;
-  item_index_ = index;
+  itemIndex_ = index;
   Changed();
   if (index >= 0) ChangeText(items_[index]);
 }
@@ -218,7 +218,7 @@ void TComboBox::SetItemIndex(int index) {
 void TComboBox::SetText(const std::string& text) {
   int selected = ItemIndex();
   if (selected >= 0 && items_[selected] != text) {
-    item_index_ = -1;
+    itemIndex_ = -1;
     Changed();
   }
   ChangeText(text);
@@ -235,7 +235,7 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
 }
 
 void TComboBox::SetItemHeight(int height) {
-  if (Assign(item_height_, height)) Changed();
+  if (Assign(itemHeight_, height)) Changed();
 }
 
 const char* TComboBox::TypeRefusal() const {
@@ -245,14 +245,14 @@ const char* TComboBox::TypeRefusal() const {
 
 bool TComboBox::UserType(const std::string& text) {
   if (TypeRefusal() != nullptr) return false;
-  if (Assign(item_index_, -1)) Changed();
-  ChangeText(CutTo(text, max_length_));
+  if (Assign(itemIndex_, -1)) Changed();
+  ChangeText(CutTo(text, maxLength_));
   return true;
 }
 
 bool TComboBox::UserSelectItem(int index) {
   if (!Usable() || index < 0 || index >= items_.Count()) return false;
-  if (Assign(item_index_, index)) Changed();
+  if (Assign(itemIndex_, index)) Changed();
   bool text_changed = Text() != items_[index];
   TWinControl::SetText(items_[index]);
   Click();

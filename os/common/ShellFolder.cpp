@@ -96,7 +96,7 @@ class FolderDialogWindow {
     dialog.caption_ = text == nullptr ? "" : text;
   }
   static void AddStatusText(FolderDialog& dialog, const char* text) {
-    dialog.status_texts_.emplace_back(text == nullptr ? "" : text);
+    dialog.statusTexts_.emplace_back(text == nullptr ? "" : text);
   }
   static void SetSelection(FolderDialog& dialog, ItemIdListPtr item) {
     dialog.SetSelection(std::move(item));
@@ -136,8 +136,8 @@ std::string FolderDialog::SelectedName() const {
   return selection_ == nullptr ? "" : DisplayName(selection_.get());
 }
 
-std::string FolderDialog::status_text() const {
-  return status_texts_.empty() ? "" : status_texts_.back();
+std::string FolderDialog::statusText() const {
+  return statusTexts_.empty() ? "" : statusTexts_.back();
 }
 
 std::optional<std::string> FolderDialog::Select(const std::string& path) {

@@ -68,7 +68,7 @@ class NativeFolderDialog {
   FolderDialogHandler* driver_;
   std::unique_ptr<FolderDialog> dialog_;  // made when the window is initialised
   HWND window_ = 0;
-  void* original_proc_ = nullptr;  // the window's procedure before ours
+  void* originalProc_ = nullptr;  // the window's procedure before ours
   std::exception_ptr failure_;
   std::string requested_;  // the last selection the callback asked for, by path
 };

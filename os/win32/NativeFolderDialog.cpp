@@ -167,7 +167,7 @@ void NativeFolderDialog::OnCallback(HWND wnd, unsigned msg, std::intptr_t lParam
       dialog_->caption_ = caption.data();
       detail::RegisterDialog(wnd, dialog_.get());
       SetPropA(hwnd, kSessionProp, this);
-      original_proc_ = reinterpret_cast<void*>(
+      originalProc_ = reinterpret_cast<void*>(
           SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DialogProc)));
       if (info_.lpfn != nullptr) info_.lpfn(wnd, kBffmInitialized, 0, info_.lParam);
       if (driver_ != nullptr) SetTimer(hwnd, kDriverTimer, 10, nullptr);
@@ -191,7 +191,7 @@ void NativeFolderDialog::OnCallback(HWND wnd, unsigned msg, std::intptr_t lParam
 std::intptr_t NativeFolderDialog::OnMessage(unsigned msg, std::uintptr_t wParam,
                                             std::intptr_t lParam) {
   auto* hwnd = reinterpret_cast<::HWND>(window_);
-  const auto original = reinterpret_cast<WNDPROC>(original_proc_);
+  const auto original = reinterpret_cast<WNDPROC>(originalProc_);
   switch (msg) {
     case WM_TIMER:
       if (wParam != kDriverTimer) break;
@@ -266,7 +266,7 @@ std::intptr_t NativeFolderDialog::Send(unsigned msg, std::uintptr_t wParam, std:
   auto* hwnd = reinterpret_cast<::HWND>(window_);
   if (msg == kBffmSetStatusTextA) {
     const char* text = reinterpret_cast<const char*>(lParam);
-    dialog_->status_texts_.emplace_back(text == nullptr ? "" : text);
+    dialog_->statusTexts_.emplace_back(text == nullptr ? "" : text);
     return ::SendMessageA(hwnd, BFFM_SETSTATUSTEXTA, 0, lParam);
   }
   if (msg == kBffmSetSelectionA && lParam != 0) {

@@ -34,7 +34,7 @@ Json DescribeFolderDialog(const FolderDialogScope& scope) {
       {"owner", dialog.owner()},
       {"initialFolder", PathJson(scope.initialFolder)},
       {"selection", PathJson(dialog.SelectedPath())},
-      {"status", dialog.status_texts().empty() ? Json(nullptr) : JsonText(dialog.status_text())}};
+      {"status", dialog.statusTexts().empty() ? Json(nullptr) : JsonText(dialog.statusText())}};
 }
 
 FolderDialogUi::FolderDialogUi(Output& out, Interpreter& interpreter)
@@ -68,7 +68,7 @@ void FolderDialogUi::Install(bool nativeDialogs) {
 void FolderDialogUi::RunFolderDialog(os::FolderDialog& dialog) {
   FolderDialogScope scope(commands_, dialog, FormUnder(interpreter_.currentScope()));
   out_.Emit(DescribeFolderDialog(scope));
-  for (const std::string& text : dialog.status_texts()) out_.Emit(StatusJson(text));
+  for (const std::string& text : dialog.statusTexts()) out_.Emit(StatusJson(text));
 
   if (!interpreter_.RunModal(scope)) {
     dialog.Cancel();
@@ -91,10 +91,10 @@ void FolderDialogUi::Browse(FolderDialogScope& scope, const CommandCall& call) {
     return;
   }
   if (args[0] == "select" && args.size() == 2) {
-    const bool had = dialog.has_selection();
+    const bool had = dialog.hasSelection();
     const std::optional<std::string> before = dialog.SelectedPath();
     const std::string beforeName = dialog.SelectedName();
-    const std::size_t known = dialog.status_texts().size();
+    const std::size_t known = dialog.statusTexts().size();
     std::optional<std::string> refused;
     try {
       refused = dialog.Select(args[1]);
@@ -104,13 +104,13 @@ void FolderDialogUi::Browse(FolderDialogScope& scope, const CommandCall& call) {
       scope.failure = std::current_exception();
     }
     if (refused) throw CommandError("the folder dialog refuses the selection: " + *refused);
-    if (dialog.has_selection() != had || dialog.SelectedPath() != before ||
+    if (dialog.hasSelection() != had || dialog.SelectedPath() != before ||
         dialog.SelectedName() != beforeName)
       out_.Emit({{"type", "folder-selection"},
                  {"path", PathJson(dialog.SelectedPath())},
                  {"name", JsonText(dialog.SelectedName())}});
-    for (std::size_t i = known; i < dialog.status_texts().size(); ++i)
-      out_.Emit(StatusJson(dialog.status_texts()[i]));
+    for (std::size_t i = known; i < dialog.statusTexts().size(); ++i)
+      out_.Emit(StatusJson(dialog.statusTexts()[i]));
     out_.Emit(BrowseAction("browse-select", args[1]));
   } else if (args[0] == "ok" && args.size() == 1) {
     if (const std::optional<std::string> refused = dialog.Ok())

@@ -34,19 +34,19 @@ class ScriptedUser : public os::FolderDialogHandler {
     std::intptr_t data = -1;
     os::HWND owner = 0;
     std::optional<std::string> initial;
-    std::vector<std::string> status_texts;
+    std::vector<std::string> statusTexts;
     std::string unit_caption, unit_initial_dir;  // the unit's texts while the dialog is open
   };
   std::optional<Seen> seen;
-  std::vector<std::string> final_status_texts;
+  std::vector<std::string> finalStatusTexts;
   std::optional<std::string> ok_refusal;
 
   void RunFolderDialog(os::FolderDialog& dialog) override {
     seen = Seen{dialog.caption(),       dialog.title(),    dialog.flags(),
-                dialog.callback_data(), dialog.owner(),    dialog.SelectedPath(),
-                dialog.status_texts(),  qz::BrowseCaption, qz::BrowseInitialDir};
+                dialog.callbackData(), dialog.owner(),    dialog.SelectedPath(),
+                dialog.statusTexts(),  qz::BrowseCaption, qz::BrowseInitialDir};
     for (const std::string& path : selections) EXPECT_EQ(dialog.Select(path), std::nullopt);
-    final_status_texts = dialog.status_texts();
+    finalStatusTexts = dialog.statusTexts();
     switch (end) {
       case End::kOk:
         ok_refusal = dialog.Ok();
@@ -68,7 +68,7 @@ class BrowseForFolderTest : public ::testing::Test {
     fs::create_directories(root_ / "beta");
     std::ofstream(root_ / "file.pas") << "unit file;";
     os::SetFolderDialogHandler(&user_);
-    live_before_ = os::LiveItemIdListCount();
+    liveBefore_ = os::LiveItemIdListCount();
   }
   void TearDown() override { os::SetFolderDialogHandler(nullptr); }
 
@@ -89,13 +89,13 @@ class BrowseForFolderTest : public ::testing::Test {
   void CheckAfterCall() const {
     EXPECT_EQ(qz::BrowseCaption, "");
     EXPECT_EQ(qz::BrowseInitialDir, "");
-    EXPECT_EQ(os::LiveItemIdListCount(), live_before_) << "an item-id list leaked";
+    EXPECT_EQ(os::LiveItemIdListCount(), liveBefore_) << "an item-id list leaked";
   }
 
   testsupport::TempDir dir_{"qz-bshell"};
   const fs::path root_{dir_.Root()};
   ScriptedUser user_;
-  std::size_t live_before_ = 0;
+  std::size_t liveBefore_ = 0;
 };
 
 TEST_F(BrowseForFolderTest, EmptyCaptionAndTitleAsTheConfigurationDialogPassesThem) {
@@ -111,7 +111,7 @@ TEST_F(BrowseForFolderTest, EmptyCaptionAndTitleAsTheConfigurationDialogPassesTh
   EXPECT_EQ(user_.seen->data, 0);
   EXPECT_EQ(user_.seen->initial, Dir("alpha"));
   // Without a status line the callback ignores selection changes.
-  EXPECT_TRUE(user_.final_status_texts.empty());
+  EXPECT_TRUE(user_.finalStatusTexts.empty());
   // While the dialog is open the unit's texts carry the call's values.
   EXPECT_EQ(user_.seen->unit_caption, "");
   EXPECT_EQ(user_.seen->unit_initial_dir, Dir("alpha"));
@@ -135,8 +135,8 @@ TEST_F(BrowseForFolderTest, TitleTurnsOnStatusLineWithEachSelectedPath) {
   EXPECT_EQ(user_.seen->flags, os::kBifReturnOnlyFsDirs | os::kBifStatusText);
   EXPECT_EQ(user_.seen->data, 1);
   // The preselected initial folder is a selection change too.
-  EXPECT_EQ(user_.seen->status_texts, std::vector<std::string>{Dir("alpha")});
-  EXPECT_EQ(user_.final_status_texts,
+  EXPECT_EQ(user_.seen->statusTexts, std::vector<std::string>{Dir("alpha")});
+  EXPECT_EQ(user_.finalStatusTexts,
             (std::vector<std::string>{Dir("alpha"), Dir("beta"), Dir("alpha") + "/"}));
 }
 
@@ -146,7 +146,7 @@ TEST_F(BrowseForFolderTest, SelectionWithoutPathLeavesStatusAsItWas) {
     void RunFolderDialog(os::FolderDialog& dialog) override {
       os::ItemIdListPtr item(os::ILCreateNonFileSystemItemA("Control Panel"));
       EXPECT_EQ(dialog.SelectItem(item.get()), std::nullopt);
-      *texts = dialog.status_texts();
+      *texts = dialog.statusTexts();
       EXPECT_TRUE(dialog.Ok().has_value());  // not a file-system folder
       dialog.Cancel();
     }

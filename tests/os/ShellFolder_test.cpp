@@ -59,7 +59,7 @@ std::string PathOf(os::LPCITEMIDLIST list) {
 class ShellFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    live_before_ = os::LiveItemIdListCount();
+    liveBefore_ = os::LiveItemIdListCount();
     messages.clear();
     react = nullptr;
     fs::create_directories(root_ / "alpha");
@@ -70,12 +70,12 @@ class ShellFolderTest : public ::testing::Test {
     info_.ulFlags = os::kBifReturnOnlyFsDirs;
     info_.lpfn = RecordingCallback;
     info_.lParam = 42;
-    info_.pszDisplayName = display_name_.data();
+    info_.pszDisplayName = displayName_.data();
   }
   void TearDown() override {
     os::SetFolderDialogHandler(nullptr);
     react = nullptr;
-    EXPECT_EQ(os::LiveItemIdListCount(), live_before_) << "an item-id list leaked";
+    EXPECT_EQ(os::LiveItemIdListCount(), liveBefore_) << "an item-id list leaked";
   }
 
   std::string Dir(const char* name) const { return (root_ / name).string(); }
@@ -89,8 +89,8 @@ class ShellFolderTest : public ::testing::Test {
   const fs::path root_{dir_.Root()};
   ScriptedHandler handler_;
   os::BROWSEINFOA info_;
-  std::array<char, os::kMaxPath + 1> display_name_{};
-  std::size_t live_before_ = 0;
+  std::array<char, os::kMaxPath + 1> displayName_{};
+  std::size_t liveBefore_ = 0;
 };
 
 TEST_F(ShellFolderTest, CallbackSeesInitialisedThenEachSelectionChangeAndDialogRecordsThem) {
@@ -115,16 +115,16 @@ TEST_F(ShellFolderTest, CallbackSeesInitialisedThenEachSelectionChangeAndDialogR
     EXPECT_EQ(dialog.flags(), os::kBifReturnOnlyFsDirs);
     EXPECT_EQ(dialog.owner(), 7u);
     EXPECT_EQ(dialog.SelectedPath(), alpha);
-    EXPECT_EQ(dialog.status_texts(), std::vector<std::string>{"at " + alpha});
+    EXPECT_EQ(dialog.statusTexts(), std::vector<std::string>{"at " + alpha});
     EXPECT_EQ(dialog.Select(beta), std::nullopt);
     EXPECT_EQ(dialog.Select(beta), std::nullopt);  // no change: no message
-    EXPECT_EQ(dialog.status_text(), "at " + beta);
+    EXPECT_EQ(dialog.statusText(), "at " + beta);
     EXPECT_EQ(dialog.SelectedName(), "beta");
     EXPECT_EQ(dialog.Ok(), std::nullopt);
   };
 
   EXPECT_EQ(Browse(), beta);
-  EXPECT_STREQ(display_name_.data(), "beta");
+  EXPECT_STREQ(displayName_.data(), "beta");
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].msg, os::kBffmInitialized);
   EXPECT_EQ(messages[1].msg, os::kBffmSelChanged);
@@ -146,12 +146,12 @@ TEST_F(ShellFolderTest, CaptionStaysDefaultAndSelectedPathIsKeptExactly) {
   const std::string with_slash = Dir("alpha") + "/";
   handler_.run = [&](os::FolderDialog& dialog) {
     EXPECT_EQ(dialog.caption(), "Browse for Folder");
-    EXPECT_FALSE(dialog.has_selection());
+    EXPECT_FALSE(dialog.hasSelection());
     EXPECT_EQ(dialog.Select(with_slash), std::nullopt);
     EXPECT_EQ(dialog.Ok(), std::nullopt);
   };
   EXPECT_EQ(Browse(), with_slash);
-  EXPECT_STREQ(display_name_.data(), "alpha");
+  EXPECT_STREQ(displayName_.data(), "alpha");
 }
 
 TEST_F(ShellFolderTest, CancelWithoutHandlerOrByHandlerReturnsNull) {
@@ -175,11 +175,11 @@ TEST_F(ShellFolderTest, CancelWithoutHandlerOrByHandlerReturnsNull) {
     messages.clear();
     handler_.run = c.run;
     os::SetFolderDialogHandler(c.installed ? &handler_ : nullptr);
-    display_name_[0] = '\0';
+    displayName_[0] = '\0';
     EXPECT_EQ(Browse(), "");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].msg, os::kBffmInitialized);
-    EXPECT_STREQ(display_name_.data(), "");
+    EXPECT_STREQ(displayName_.data(), "");
   }
 }
 

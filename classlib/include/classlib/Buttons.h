@@ -51,7 +51,7 @@ class CLASSLIB_API TBitBtn : public TButton {
   void LoadGlyphFromResourceName(HINSTANCE module, const std::string& name);
   void LoadGlyphFromBytes(const std::uint8_t* data, std::size_t size);
   void ClearGlyph();
-  int NumGlyphs() const { return num_glyphs_; }
+  int NumGlyphs() const { return numGlyphs_; }
   // 1 to 4; other values are clamped.
   void SetNumGlyphs(int count);
 
@@ -70,7 +70,7 @@ class CLASSLIB_API TBitBtn : public TButton {
  private:
   TBitBtnKind kind_ = TBitBtnKind::bkCustom;
   TBitmap glyph_;
-  int num_glyphs_ = 1;
+  int numGlyphs_ = 1;
   TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
   int spacing_ = 4;
   int margin_ = -1;

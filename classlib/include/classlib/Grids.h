@@ -58,7 +58,7 @@ class CLASSLIB_API TStringGrid : public TWinControl {
   explicit TStringGrid(TComponent* owner);
   std::string ClassName() const override { return "TStringGrid"; }
 
-  int ColCount() const { return col_count_; }
+  int ColCount() const { return colCount_; }
   int RowCount() const { return static_cast<int>(cells_.size()); }
   // Resize the grid, keeping the cells inside it; new columns take DefaultColWidth, new rows
   // DefaultRowHeight. The selection moves onto the last column or row when it was cut off.
@@ -66,15 +66,15 @@ class CLASSLIB_API TStringGrid : public TWinControl {
   // (FixedRows + 1 rows) would be left.
   void SetColCount(int count);
   void SetRowCount(int count);
-  int FixedCols() const { return fixed_cols_; }
-  int FixedRows() const { return fixed_rows_; }
+  int FixedCols() const { return fixedCols_; }
+  int FixedRows() const { return fixedRows_; }
   // Throw EInvalidGridOperation, changing nothing, for a negative count or one that leaves no
   // non-fixed column (row). The selection moves off cells that became fixed.
   void SetFixedCols(int count);
   void SetFixedRows(int count);
 
-  int DefaultColWidth() const { return default_col_width_; }
-  int DefaultRowHeight() const { return default_row_height_; }
+  int DefaultColWidth() const { return defaultColWidth_; }
+  int DefaultRowHeight() const { return defaultRowHeight_; }
   // Set the default and the width (height) of every column (row).
   void SetDefaultColWidth(int width);
   void SetDefaultRowHeight(int height);
@@ -123,14 +123,14 @@ class CLASSLIB_API TStringGrid : public TWinControl {
   // The caller tells the native view.
   void FitSelection();
 
-  int col_count_ = 5;
-  int fixed_cols_ = 1;
-  int fixed_rows_ = 1;
-  int default_col_width_ = 64;
-  int default_row_height_ = 24;
+  int colCount_ = 5;
+  int fixedCols_ = 1;
+  int fixedRows_ = 1;
+  int defaultColWidth_ = 64;
+  int defaultRowHeight_ = 24;
   std::vector<std::vector<std::string>> cells_;  // [row][col]
-  std::vector<int> col_widths_;
-  std::vector<int> row_heights_;
+  std::vector<int> colWidths_;
+  std::vector<int> rowHeights_;
   TGridOptions options_ = kDefaultGridOptions;
   TGridRect selection_{1, 1, 1, 1};
 };

@@ -97,11 +97,11 @@ class CLASSLIB_API TPopupMenu : public TComponent {
   const TMenuItem& Items() const { return items_; }
 
   // The component that opened the menu last, as its opener sets it, or null (borrowed).
-  TComponent* PopupComponent() const { return popup_component_; }
-  void SetPopupComponent(TComponent* component) { popup_component_ = component; }
+  TComponent* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TComponent* component) { popupComponent_ = component; }
   // Where the menu opened last.
-  int PopupX() const { return popup_x_; }
-  int PopupY() const { return popup_y_; }
+  int PopupX() const { return popupX_; }
+  int PopupY() const { return popupY_; }
 
   // Raised by Popup before the menu is shown.
   TNotifyEvent OnPopup;
@@ -112,9 +112,9 @@ class CLASSLIB_API TPopupMenu : public TComponent {
 
  private:
   TMenuItem items_{nullptr};
-  TComponent* popup_component_ = nullptr;
-  int popup_x_ = 0;
-  int popup_y_ = 0;
+  TComponent* popupComponent_ = nullptr;
+  int popupX_ = 0;
+  int popupY_ = 0;
 };
 
 // The host's way of showing a pop-up menu. It receives the menu and the point where it opens;

@@ -23,13 +23,13 @@ class CLASSLIB_API TPanel : public TWinControl {
   const std::string& Caption() const { return Text(); }
   void SetCaption(const std::string& caption) { SetText(caption); }
 
-  TPanelBevel BevelOuter() const { return bevel_outer_; }
+  TPanelBevel BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TPanelBevel bevel);
-  TPanelBevel BevelInner() const { return bevel_inner_; }
+  TPanelBevel BevelInner() const { return bevelInner_; }
   void SetBevelInner(TPanelBevel bevel);
-  int BevelWidth() const { return bevel_width_; }
+  int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int width);
-  int BorderWidth() const { return border_width_; }
+  int BorderWidth() const { return borderWidth_; }
   void SetBorderWidth(int width);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
@@ -37,17 +37,17 @@ class CLASSLIB_API TPanel : public TWinControl {
   TColor Color() const { return color_; }
   // Gives the panel a colour of its own (ParentColor becomes false).
   void SetColor(TColor color);
-  bool ParentColor() const { return parent_color_; }
+  bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool parent_color);
 
  private:
-  TPanelBevel bevel_outer_ = TPanelBevel::bvRaised;
-  TPanelBevel bevel_inner_ = TPanelBevel::bvNone;
-  int bevel_width_ = 1;
-  int border_width_ = 0;
+  TPanelBevel bevelOuter_ = TPanelBevel::bvRaised;
+  TPanelBevel bevelInner_ = TPanelBevel::bvNone;
+  int bevelWidth_ = 1;
+  int borderWidth_ = 0;
   TAlignment alignment_ = TAlignment::taCenter;
   TColor color_ = clBtnFace;
-  bool parent_color_ = false;
+  bool parentColor_ = false;
 };
 
 }  // namespace classlib

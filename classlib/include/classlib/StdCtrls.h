@@ -77,14 +77,14 @@ class CLASSLIB_API TLabel : public TControl {
   void SetCaption(const std::string& caption) { SetText(caption); }
 
   // The control that the label's accelerator focuses, or null (borrowed).
-  TWinControl* FocusControl() const { return focus_control_; }
-  void SetFocusControl(TWinControl* control) { focus_control_ = control; }
+  TWinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* control) { focusControl_ = control; }
   // Whether "&" marks an accelerator (true) or is shown as it is (false).
-  bool ShowAccelChar() const { return show_accel_char_; }
+  bool ShowAccelChar() const { return showAccelChar_; }
   void SetShowAccelChar(bool show);
-  bool AutoSize() const { return auto_size_; }
+  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool auto_size);
-  bool WordWrap() const { return word_wrap_; }
+  bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool word_wrap);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
@@ -94,7 +94,7 @@ class CLASSLIB_API TLabel : public TControl {
   const TFont& Font() const { return font_; }
   // Gives the label a font of its own (ParentFont becomes false).
   void SetFont(const TFont& font);
-  bool ParentFont() const { return parent_font_; }
+  bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool parent_font);
 
   // The user pressed key with Alt: when it is the caption's accelerator (and ShowAccelChar is
@@ -103,14 +103,14 @@ class CLASSLIB_API TLabel : public TControl {
   bool DialogChar(char key);
 
  private:
-  TWinControl* focus_control_ = nullptr;
-  bool show_accel_char_ = true;
-  bool auto_size_ = true;
-  bool word_wrap_ = false;
+  TWinControl* focusControl_ = nullptr;
+  bool showAccelChar_ = true;
+  bool autoSize_ = true;
+  bool wordWrap_ = false;
   bool transparent_ = false;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   TFont font_;
-  bool parent_font_ = true;
+  bool parentFont_ = true;
 };
 
 // The base of push buttons and check boxes: a captioned control that can take the focus and
@@ -140,8 +140,8 @@ class CLASSLIB_API TButton : public TButtonControl {
   void SetDefault(bool is_default);
   bool Cancel() const { return cancel_; }
   void SetCancel(bool cancel);
-  int ModalResult() const { return modal_result_; }
-  void SetModalResult(int result) { modal_result_ = result; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
 
   // Raises OnClick; then, when ModalResult is not mrNone, sets the button's form's
   // ModalResult to it (which ends a modal loop).
@@ -150,7 +150,7 @@ class CLASSLIB_API TButton : public TButtonControl {
  private:
   bool default_ = false;
   bool cancel_ = false;
-  int modal_result_ = 0;
+  int modalResult_ = 0;
 };
 
 // A one-line edit box. Its Text is the box's contents.
@@ -161,10 +161,10 @@ class CLASSLIB_API TEdit : public TWinControl {
 
   // Sets the text; raises OnChange when it differs from the text before.
   void SetText(const std::string& text) override;
-  bool ReadOnly() const { return read_only_; }
+  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool read_only);
   // The most characters the user may type; 0 for no limit. Code may set longer texts.
-  int MaxLength() const { return max_length_; }
+  int MaxLength() const { return maxLength_; }
   void SetMaxLength(int max_length);
 
   TNotifyEvent OnChange;
@@ -177,8 +177,8 @@ class CLASSLIB_API TEdit : public TWinControl {
   const char* TypeRefusal() const;
 
  private:
-  bool read_only_ = false;
-  int max_length_ = 0;
+  bool readOnly_ = false;
+  int maxLength_ = 0;
 };
 
 // A check box. Setting Checked raises OnClick when the state changes; the user's click
@@ -244,13 +244,13 @@ class CLASSLIB_API TComboBox : public TWinControl {
 
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style);
-  int ItemHeight() const { return item_height_; }
+  int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
-  int DropDownCount() const { return drop_down_count_; }
-  void SetDropDownCount(int count) { drop_down_count_ = count; }
+  int DropDownCount() const { return dropDownCount_; }
+  void SetDropDownCount(int count) { dropDownCount_ = count; }
   // The most characters the user may type; 0 for no limit.
-  int MaxLength() const { return max_length_; }
-  void SetMaxLength(int max_length) { max_length_ = max_length; }
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int max_length) { maxLength_ = max_length; }
 
   TNotifyEvent OnChange;
 
@@ -270,11 +270,11 @@ class CLASSLIB_API TComboBox : public TWinControl {
   void ChangeText(const std::string& text);
 
   TStringList items_;
-  int item_index_ = -1;
+  int itemIndex_ = -1;
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
-  int item_height_ = 13;
-  int drop_down_count_ = 8;
-  int max_length_ = 0;
+  int itemHeight_ = 13;
+  int dropDownCount_ = 8;
+  int maxLength_ = 0;
 };
 
 // The keys of a dialog, pressed by the user on a form.

@@ -130,12 +130,12 @@ class QZ_OS_API FolderDialog {
   const std::string& title() const { return title_; }
   unsigned flags() const { return flags_; }
   // BROWSEINFOA::lParam, the value the callback gets as its last argument.
-  std::intptr_t callback_data() const { return data_; }
+  std::intptr_t callbackData() const { return data_; }
   // The path of BROWSEINFOA::pidlRoot; "" for the namespace root.
   const std::string& root() const { return root_; }
   State state() const { return state_; }
 
-  bool has_selection() const { return selection_ != nullptr; }
+  bool hasSelection() const { return selection_ != nullptr; }
   // The selected item's path exactly as it was selected; empty when nothing is selected or the
   // item has no file-system path.
   std::optional<std::string> SelectedPath() const;
@@ -144,8 +144,8 @@ class QZ_OS_API FolderDialog {
 
   // Every status text set with kBffmSetStatusTextA, in order, the current one last. Texts sent
   // to a dialog without kBifStatusText, which shows no status line, are recorded all the same.
-  const std::vector<std::string>& status_texts() const { return status_texts_; }
-  std::string status_text() const;
+  const std::vector<std::string>& statusTexts() const { return statusTexts_; }
+  std::string statusText() const;
 
   // The user's actions. Each returns the reason it was refused, or nothing when it was done.
   //
@@ -178,7 +178,7 @@ class QZ_OS_API FolderDialog {
   std::intptr_t data_;
   State state_ = State::kOpen;
   ItemIdListPtr selection_;
-  std::vector<std::string> status_texts_;
+  std::vector<std::string> statusTexts_;
   NativeFolderDialog* native_ = nullptr;  // the shell's window behind it, if any (borrowed)
 };
 

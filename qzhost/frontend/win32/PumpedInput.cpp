@@ -69,7 +69,7 @@ std::optional<std::string> PumpedInput::ReadLine(std::string_view prompt) {
     }
     MsgWaitForMultipleObjectsEx(1, &read_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     DispatchWaiting();
-    if (stop_read_ && stop_read_()) throw ReadAbandoned();
+    if (stopRead_ && stopRead_()) throw ReadAbandoned();
   }
 }
 
@@ -83,7 +83,7 @@ void PumpedInput::DispatchWaiting() {
     if (filter_ && filter_(message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
-    if (stop_read_ && stop_read_()) return;
+    if (stopRead_ && stopRead_()) return;
   }
 }
 

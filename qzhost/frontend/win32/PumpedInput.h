@@ -37,7 +37,7 @@ class PumpedInput final : public LineSource {
   void Close();
   // Asked after the messages of each wait are handled: true gives the read up (ReadAbandoned),
   // as when the modal window the line was awaited for has been closed by its user.
-  void SetStop(std::function<bool()> stop) { stop_read_ = std::move(stop); }
+  void SetStop(std::function<bool()> stop) { stopRead_ = std::move(stop); }
   // Sees each message before it is translated and dispatched; true when it took it.
   void SetFilter(std::function<bool(const MSG&)> filter) { filter_ = std::move(filter); }
   // Handles the messages waiting now, through the filter, then returns.
@@ -58,7 +58,7 @@ class PumpedInput final : public LineSource {
   bool stop_ = false;    // the object is going
   HANDLE read_;          // set when a line has been read; owned
   std::thread reader_;
-  std::function<bool()> stop_read_;
+  std::function<bool()> stopRead_;
   std::function<bool(const MSG&)> filter_;
 };
 
