@@ -249,7 +249,8 @@ ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Pare
     }
   }
   // Without the order in memory the submenu may be out of order (after a position without an
-  // item): only the forward scan over every position gives the designed place then.
+  // item): only the forward scan over every position gives the item's place then (after the
+  // last item that sorts before it).
   if (!placed) index = ScanForPosition(Parent, caption, Kind, Parent.GetItemCount());
   ide::TIMenuClickEvent onClick;
   // Bound through this alone, which the handler stores without an allocation of its own.

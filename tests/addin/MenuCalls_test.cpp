@@ -1,7 +1,7 @@
 // The directory menu's sequence of menu-changing host calls (each insertion with its index and
 // arguments, each flag change, each release of an inserted item, in order) compared with that
-// of the builder as designed, which finds every insert position by a forward scan over the
-// live submenu. Both run against a recording fake host on the same random trees.
+// of a reference builder written the plain way, which finds every insert position by a forward
+// scan over the live submenu. Both run against a recording fake host on the same random trees.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +19,7 @@ namespace {
 using Strings = std::vector<std::string>;
 constexpr ide::TIMenuFlags kEnabledVisible = ide::mfEnabled | ide::mfVisible;
 
-// The builder as designed, step by step: root below "FileClosedFilesItem", the search of each
+// The reference builder, step by step: root below "FileClosedFilesItem", the search of each
 // directory in the order it returns entries, a forward scan of the live submenu for each
 // insertion, pruning of empty sub-directories, column breaks; released latest first.
 class ForwardScanMenu {

@@ -137,7 +137,7 @@ TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
 #ifndef _WIN32
 // The test support's runner returns when its program ends, also while a process that the
 // program started in the background still holds the output pipe open (as the system's own
-// background processes do under Wine); it used to wait for the end of the output instead.
+// background processes do under Wine): it waits for the program, not for the end of the output.
 TEST(RunProcessTest, ReturnsWhenTheProgramEndsThoughABackgroundChildHoldsItsOutput) {
   const TempDir dir;
   const auto start = std::chrono::steady_clock::now();
