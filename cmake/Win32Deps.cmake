@@ -3,6 +3,8 @@
 #                                 source package (build/deps/sqlite3), compiled in statically;
 #   nlohmann_json::nlohmann_json  the header-only library of nlohmann-json3-dev;
 #   GoogleTest                    built from /usr/src/googletest (tests/CMakeLists.txt);
+#   ZLIB::ZLIB                    zlib's static library of libz-mingw-w64-dev, found in the
+#                                 mingw-w64 tree (the toolchain file's root path);
 # and the GCC runtime DLLs, copied beside the programs: exceptions thrown across DLLs need the
 # one shared runtime.
 enable_language(C)
@@ -31,6 +33,14 @@ file(COPY "${QZ_JSON_HEADERS_DIR}/nlohmann" DESTINATION "${QZ_JSON_INCLUDE_DIR}"
 add_library(qz_json INTERFACE)
 target_include_directories(qz_json SYSTEM INTERFACE "${QZ_JSON_INCLUDE_DIR}")
 add_library(nlohmann_json::nlohmann_json ALIAS qz_json)
+
+# zlib, for the PNG writer: the static libz.a, not the import library libz.dll.a beside it, so
+# that no zlib1.dll has to ship with the programs.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+if(ZLIB_LIBRARY MATCHES "\\.dll\\.a$")
+  message(FATAL_ERROR "zlib's static library was not found (${ZLIB_LIBRARY}): run scripts/setup")
+endif()
 
 # The GCC runtime DLLs of the compiler in use.
 set(QZ_RUNTIME_DLLS libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)

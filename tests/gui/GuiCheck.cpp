@@ -20,7 +20,6 @@
 //     dialog-headless.jsonl, line for line.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -34,6 +33,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "PngDecoding.h"
 
 namespace {
 
@@ -114,188 +115,34 @@ bool ReadBmp(const std::string& path, Bmp& bmp) {
   return true;
 }
 
-// A PNG as qzhost writes it: 8-bit RGB, one zlib stream of deflate blocks with the fixed codes
-// or stored. Reads it into a picture (top row first), or fails saying why.
-class BitReader {
- public:
-  explicit BitReader(const std::string& data) : data_(data) {}
-  std::uint32_t Bits(int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value |= Bit() << i;
-    return value;
-  }
-  std::uint32_t Bit() {
-    if (pos_ / 8 >= data_.size()) throw std::runtime_error("the deflate stream ends early");
-    const std::uint32_t bit = (static_cast<unsigned char>(data_[pos_ / 8]) >> (pos_ % 8)) & 1u;
-    ++pos_;
-    return bit;
-  }
-  void Align() { pos_ = (pos_ + 7) & ~std::size_t{7}; }
-  std::size_t byte() const { return pos_ / 8; }
-  void Skip(std::size_t bytes) { pos_ += bytes * 8; }
-
- private:
-  const std::string& data_;
-  std::size_t pos_ = 0;
-};
-
-// A literal/length symbol of the fixed codes.
-int FixedSymbol(BitReader& in) {
-  std::uint32_t code = 0;
-  for (int i = 0; i < 7; ++i) code = (code << 1) | in.Bit();
-  if (code <= 0x17) return static_cast<int>(code) + 256;
-  code = (code << 1) | in.Bit();
-  if (code >= 0x30 && code <= 0xBF) return static_cast<int>(code) - 0x30;
-  if (code >= 0xC0 && code <= 0xC7) return static_cast<int>(code) - 0xC0 + 280;
-  code = (code << 1) | in.Bit();
-  if (code >= 0x190 && code <= 0x1FF) return static_cast<int>(code) - 0x190 + 144;
-  throw std::runtime_error("not a fixed code");
-}
-
-std::vector<std::uint8_t> Inflate(const std::string& zlib) {
-  static const int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static const int kDistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
-                                    6145, 8193, 12289, 16385, 24577};
-  static const int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-  if (zlib.size() < 6 || (static_cast<unsigned char>(zlib[0]) & 0x0F) != 8)
-    throw std::runtime_error("not a zlib stream");
-  const std::string deflate = zlib.substr(2);
-  BitReader in(deflate);
-  std::vector<std::uint8_t> out;
-  for (bool last = false; !last;) {
-    last = in.Bit() != 0;
-    const std::uint32_t type = in.Bits(2);
-    if (type == 0) {
-      in.Align();
-      const std::size_t at = in.byte();
-      if (at + 4 > deflate.size()) throw std::runtime_error("a stored block ends early");
-      const std::size_t length = static_cast<unsigned char>(deflate[at]) |
-                                 (static_cast<unsigned char>(deflate[at + 1]) << 8);
-      if (at + 4 + length > deflate.size()) throw std::runtime_error("a stored block ends early");
-      out.insert(out.end(), deflate.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                 deflate.begin() + static_cast<std::ptrdiff_t>(at + 4 + length));
-      in.Skip(4 + length);
-    } else if (type == 1) {
-      for (;;) {
-        const int symbol = FixedSymbol(in);
-        if (symbol < 256) {
-          out.push_back(static_cast<std::uint8_t>(symbol));
-        } else if (symbol == 256) {
-          break;
-        } else {
-          const int l = symbol - 257;
-          if (l >= 29) throw std::runtime_error("a bad length code");
-          const int length = kLengthBase[l] + static_cast<int>(in.Bits(kLengthExtra[l]));
-          std::uint32_t d = 0;
-          for (int i = 0; i < 5; ++i) d = (d << 1) | in.Bit();
-          if (d >= 30) throw std::runtime_error("a bad distance code");
-          const std::size_t distance = static_cast<std::size_t>(kDistBase[d]) + in.Bits(kDistExtra[d]);
-          if (distance > out.size()) throw std::runtime_error("a match before the start");
-          for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
-        }
-      }
-    } else {
-      throw std::runtime_error("a block with its own codes, which qzhost does not write");
-    }
-  }
-  return out;
-}
-
-std::uint32_t Be32(const std::string& s, std::size_t at) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
-         static_cast<unsigned char>(s[at + 3]);
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-// Reads path into bmp (as 24-bit rows, the BMP reader's layout); fails the check when it is no
-// such PNG.
+// Reads path, a PNG file, into bmp (as 24-bit rows, the BMP reader's layout); fails the check
+// when it is no PNG of the kind qzhost writes or is damaged.
 bool ReadPng(const std::string& path, Bmp& bmp) {
   std::ifstream file(path, std::ios::binary);
   const std::string data((std::istreambuf_iterator<char>(file)), {});
+  testsupport::DecodedPng png;
   try {
-    if (data.size() < 8 || data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0)
-      throw std::runtime_error("no PNG signature");
-    std::string zlib;
-    int width = 0, height = 0;
-    for (std::size_t at = 8; at + 12 <= data.size();) {
-      const std::uint32_t length = Be32(data, at);
-      if (at + 12 + length > data.size()) throw std::runtime_error("a chunk ends early");
-      const std::string typed = data.substr(at + 4, 4 + length);
-      if (Crc32(typed) != Be32(data, at + 8 + length)) throw std::runtime_error("a chunk's CRC is wrong");
-      const std::string type = typed.substr(0, 4);
-      if (type == "IHDR") {
-        width = static_cast<int>(Be32(typed, 4));
-        height = static_cast<int>(Be32(typed, 8));
-        if (typed.compare(12, 5, "\x08\x02\x00\x00\x00", 5) != 0)
-          throw std::runtime_error("not 8-bit RGB without interlacing");
-      } else if (type == "tRNS") {
-        if (length != 6) throw std::runtime_error("a tRNS chunk that is not one RGB colour");
-        std::uint32_t colour = 0;
-        for (int i = 0; i < 3; ++i)
-          colour = (colour << 8) | static_cast<unsigned char>(typed[4 + i * 2 + 1]);
-        bmp.transparent = colour;
-      } else if (type == "IDAT") {
-        zlib += typed.substr(4);
-      }
-      at += 12 + length;
-    }
-    const std::vector<std::uint8_t> raw = Inflate(zlib);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || raw.size() != (stride + 1) * static_cast<std::size_t>(height))
-      throw std::runtime_error("the pixel data is not the picture's size");
-    // Unfiltered into the BMP reader's layout: bottom-up rows of blue, green, red.
-    const std::size_t bmpStride = (stride + 3) & ~std::size_t{3};
-    bmp.width = width;
-    bmp.height = height;
-    bmp.offset = 0;
-    bmp.data.assign(bmpStride * static_cast<std::size_t>(height), 0);
-    std::vector<std::uint8_t> previous(stride, 0), row(stride);
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* line = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
-      const std::uint8_t filter = line[0];
-      for (std::size_t x = 0; x < stride; ++x) {
-        const std::uint8_t left = x >= 3 ? row[x - 3] : 0;
-        const std::uint8_t up = previous[x];
-        const std::uint8_t upLeft = x >= 3 ? previous[x - 3] : 0;
-        std::uint8_t predictor = 0;
-        if (filter == 1) predictor = left;
-        else if (filter == 2) predictor = up;
-        else if (filter == 3) predictor = static_cast<std::uint8_t>((left + up) / 2);
-        else if (filter == 4) {
-          const int p = left + up - upLeft, pa = std::abs(p - left), pb = std::abs(p - up),
-                    pc = std::abs(p - upLeft);
-          predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
-        } else if (filter != 0) {
-          throw std::runtime_error("an unknown row filter");
-        }
-        row[x] = static_cast<std::uint8_t>(line[1 + x] + predictor);
-      }
-      std::uint8_t* out = bmp.data.data() + static_cast<std::size_t>(height - 1 - y) * bmpStride;
-      for (int x = 0; x < width; ++x) {
-        out[x * 3] = row[static_cast<std::size_t>(x) * 3 + 2];
-        out[x * 3 + 1] = row[static_cast<std::size_t>(x) * 3 + 1];
-        out[x * 3 + 2] = row[static_cast<std::size_t>(x) * 3];
-      }
-      previous = row;
-    }
+    png = testsupport::DecodePng(data);
   } catch (const std::exception& error) {
     Fail(path + ": " + error.what());
     return false;
+  }
+  // Into the BMP reader's layout: bottom-up rows of blue, green, red, each a multiple of 4 bytes.
+  const std::size_t stride = static_cast<std::size_t>(png.width) * 3;
+  const std::size_t bmpStride = (stride + 3) & ~std::size_t{3};
+  bmp.width = png.width;
+  bmp.height = png.height;
+  bmp.offset = 0;
+  bmp.transparent = png.transparent;
+  bmp.data.assign(bmpStride * static_cast<std::size_t>(png.height), 0);
+  for (int y = 0; y < png.height; ++y) {
+    const std::uint8_t* row = png.rgb.data() + static_cast<std::size_t>(y) * stride;
+    std::uint8_t* out = bmp.data.data() + static_cast<std::size_t>(png.height - 1 - y) * bmpStride;
+    for (std::size_t x = 0; x < stride; x += 3) {
+      out[x] = row[x + 2];
+      out[x + 1] = row[x + 1];
+      out[x + 2] = row[x];
+    }
   }
   return true;
 }

@@ -1,9 +1,10 @@
 #include "PngEncoding.h"
 
-#include <algorithm>
-#include <array>
+#include <zlib.h>
+
 #include <cstdint>
-#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,151 +12,23 @@ namespace qzhost::win32 {
 
 namespace {
 
-class BitWriter {
- public:
-  explicit BitWriter(std::string& out) : out_(out) {}
-  // value's count low bits, first bit first (deflate's order for everything but codes).
-  void Bits(std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-      acc_ |= ((value >> i) & 1u) << n_;
-      if (++n_ == 8) Flush();
-    }
-  }
-  // A Huffman code of count bits, its top bit first.
-  void Code(std::uint32_t code, int count) {
-    for (int i = count - 1; i >= 0; --i) Bits((code >> i) & 1u, 1);
-  }
-  void Finish() {
-    if (n_ > 0) Flush();
-  }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<char>(acc_));
-    acc_ = 0;
-    n_ = 0;
-  }
-  std::string& out_;
-  std::uint32_t acc_ = 0;
-  int n_ = 0;
-};
-
-// The fixed literal/length code of symbol (0 to 287).
-void Symbol(BitWriter& w, int symbol) {
-  if (symbol < 144) w.Code(0x30 + symbol, 8);
-  else if (symbol < 256) w.Code(0x190 + symbol - 144, 9);
-  else if (symbol < 280) w.Code(symbol - 256, 7);
-  else w.Code(0xC0 + symbol - 280, 8);
-}
-
-constexpr int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr int kDistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                               193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
-                               6145, 8193, 12289, 16385, 24577};
-constexpr int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-void Match(BitWriter& w, int length, int distance) {
-  int l = 28;
-  while (kLengthBase[l] > length) --l;
-  Symbol(w, 257 + l);
-  w.Bits(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
-  int d = 29;
-  while (kDistBase[d] > distance) --d;
-  w.Code(static_cast<std::uint32_t>(d), 5);
-  w.Bits(static_cast<std::uint32_t>(distance - kDistBase[d]), kDistExtra[d]);
-}
-
-// One final deflate block with the fixed codes.
-std::string Deflate(const std::vector<std::uint8_t>& data) {
-  std::string out;
-  BitWriter w(out);
-  w.Bits(1, 1);  // the last block
-  w.Bits(1, 2);  // fixed codes
-  constexpr int kWindow = 32768, kHashBits = 15, kMaxChain = 48, kMaxMatch = 258;
-  std::vector<int> head(1 << kHashBits, -1), prev(kWindow, -1);
-  const int size = static_cast<int>(data.size());
-  auto hash = [&](int i) {
-    return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & ((1 << kHashBits) - 1);
-  };
-  auto insert = [&](int i) {
-    if (i + 2 >= size) return;
-    const int h = hash(i);
-    prev[i % kWindow] = head[h];
-    head[h] = i;
-  };
-  int i = 0;
-  while (i < size) {
-    int best = 0, bestDistance = 0;
-    if (i + 2 < size) {
-      int candidate = head[hash(i)];
-      for (int chain = 0; candidate >= 0 && i - candidate <= kWindow - 1 && chain < kMaxChain;
-           ++chain) {
-        int length = 0;
-        const int limit = std::min(kMaxMatch, size - i);
-        while (length < limit && data[candidate + length] == data[i + length]) ++length;
-        if (length > best) {
-          best = length;
-          bestDistance = i - candidate;
-          if (length == limit) break;
-        }
-        candidate = prev[candidate % kWindow];
-      }
-    }
-    if (best >= 3) {
-      Match(w, best, bestDistance);
-      for (int k = 0; k < best; ++k) insert(i + k);
-      i += best;
-    } else {
-      Symbol(w, data[i]);
-      insert(i);
-      ++i;
-    }
-  }
-  Symbol(w, 256);
-  w.Finish();
-  return out;
-}
-
-std::uint32_t Crc(const std::string& bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void Put32(std::string& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void Chunk(std::string& png, const char* type, const std::string& body) {
-  Put32(png, static_cast<std::uint32_t>(body.size()));
-  const std::string typed = std::string(type, 4) + body;
-  png += typed;
-  Put32(png, Crc(typed));
-}
-
-}  // namespace
-
-std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                      std::optional<std::uint32_t> transparent) {
+// The picture's rows as PNG's filter step gives them to deflate: each row a filter type byte
+// and the row's bytes less the prediction. With adaptive false every row is left as it is
+// (type None); with it true each row gets whichever of None, Sub and Up leaves the smallest
+// sum of distances from zero, the usual guess at what compresses best.
+std::vector<std::uint8_t> FilteredRows(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                       bool adaptive) {
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
   std::vector<std::uint8_t> filtered;
-  filtered.reserve((stride + 1) * height);
+  filtered.reserve((stride + 1) * static_cast<std::size_t>(height));
   std::vector<std::uint8_t> row(stride), best(stride);
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* line = rgb.data() + y * stride;
+    const std::uint8_t* line = rgb.data() + static_cast<std::size_t>(y) * stride;
+    if (!adaptive) {
+      filtered.push_back(0);
+      filtered.insert(filtered.end(), line, line + stride);
+      continue;
+    }
     const std::uint8_t* above = y > 0 ? line - stride : nullptr;
     long bestCost = -1;
     std::uint8_t bestType = 0;
@@ -177,14 +50,48 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rg
     filtered.push_back(bestType);
     filtered.insert(filtered.end(), best.begin(), best.end());
   }
-  std::string zlib("\x78\x01", 2);
-  zlib += Deflate(filtered);
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : filtered) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(zlib, (b << 16) | a);
+  return filtered;
+}
+
+// data as one zlib stream (the header, deflate's blocks, the Adler-32 check), zlib's best
+// compression.
+std::string Compress(const std::vector<std::uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  const int status = compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(),
+                               static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  if (status != Z_OK)
+    throw std::runtime_error("zlib cannot compress the picture: " + std::to_string(status));
+  out.resize(size);
+  return out;
+}
+
+void Put32(std::string& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+// A chunk: its body's length, its type and body, the CRC-32 of type and body.
+void Chunk(std::string& png, const char* type, const std::string& body) {
+  Put32(png, static_cast<std::uint32_t>(body.size()));
+  const std::size_t typed = png.size();
+  png.append(type, 4);
+  png += body;
+  const auto crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(png.data() + typed),
+                         static_cast<uInt>(png.size() - typed));
+  Put32(png, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                      std::optional<std::uint32_t> transparent) {
+  // Flat pictures, such as windows, mostly compress best unfiltered, since deflate then finds
+  // the rows' repeated runs as they are; pictures with shading do better filtered. Both are
+  // made, and the smaller stream kept.
+  std::string pixels = Compress(FilteredRows(width, height, rgb, false));
+  std::string adaptive = Compress(FilteredRows(width, height, rgb, true));
+  if (adaptive.size() < pixels.size()) pixels.swap(adaptive);
 
   std::string png("\x89PNG\r\n\x1a\n", 8);
   std::string header;
@@ -201,7 +108,7 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rg
     }
     Chunk(png, "tRNS", key);
   }
-  Chunk(png, "IDAT", zlib);
+  Chunk(png, "IDAT", pixels);
   Chunk(png, "IEND", "");
   return png;
 }

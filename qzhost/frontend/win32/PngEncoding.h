@@ -1,7 +1,9 @@
-// PngEncoding: pictures as PNG files: 8-bit RGB, each row filtered (None, Sub or Up, whichever
-// looks smallest) and compressed with deflate's fixed codes, matches found through a hash of
-// three bytes. What a screenshot needs: small files of flat, repetitive pictures, without a
-// compression library.
+// PngEncoding: pictures as PNG files, 8-bit RGB with an optional transparent colour. It owns
+// the file's layout (the chunks, the IHDR and tRNS bodies) and PNG's row filters: the rows are
+// compressed once unfiltered and once with each row's likeliest filter (None, Sub or Up), and
+// the smaller stream is kept. It borrows zlib (libz-mingw-w64-dev, linked in statically) for
+// the compressed stream (compress2 at Z_BEST_COMPRESSION: deflate, the zlib header, Adler-32)
+// and for the chunks' CRC-32. The same picture always gives the same bytes.
 #pragma once
 
 #include <cstdint>
