@@ -47,6 +47,13 @@ ExpertLoader::ExpertLoader(Output& out, MenuTree& tree, ServicesFactory factory)
              << '\n';
       },
       Output::Stream::kErr);
+  out.AddRenderer(
+      "load-note",
+      [](std::ostream& text, const Json& o) {
+        text << "qzhost: note: expert " << PlainText(o["path"]) << " " << PlainText(o["message"])
+             << '\n';
+      },
+      Output::Stream::kErr);
   out.AddRenderer("release", [](std::ostream& text, const Json& o) {
     text << "released " << o["experts"] << " expert(s)";
     if (o.value("remaining", 0) > 0)
@@ -67,7 +74,7 @@ void ExpertLoader::LoadError(const std::string& path, const std::string& message
   out_.Emit({{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}});
 }
 
-bool ExpertLoader::Load(const std::string& path) {
+bool ExpertLoader::Load(const std::string& path, Source source) {
   if (path.empty()) {
     LoadError(path, "no file name given");
     return false;
@@ -79,6 +86,18 @@ bool ExpertLoader::Load(const std::string& path) {
   if (!os::FileExists(path)) {
     LoadError(path, "no such file");
     return false;
+  }
+  const std::optional<os::FileId> identity = os::IdentityOf(path);
+  for (const std::unique_ptr<AddIn>& known : addIns_) {
+    if (!identity || known->identity != identity) continue;
+    if (source != Source::kExpertsList || known->source != Source::kDefault) {
+      out_.Emit({{"type", "load-note"},
+                 {"path", JsonText(path)},
+                 {"loaded", JsonText(known->path)},
+                 {"message", JsonText("is the file loaded already from " + known->path +
+                                      "; it is not loaded again")}});
+    }
+    return known->loaded;
   }
   std::string error;
   std::optional<os::DynamicLibrary> library = os::DynamicLibrary::Load(path, error);
@@ -99,6 +118,8 @@ bool ExpertLoader::Load(const std::string& path) {
 
   auto addIn = std::make_unique<AddIn>();
   addIn->path = path;
+  addIn->identity = identity;
+  addIn->source = source;
   addIn->library = std::move(library);
   const auto owner = static_cast<OwnerTag>(addIns_.size() + 1);
   if (factory_) addIn->services = factory_(owner);
@@ -128,6 +149,7 @@ bool ExpertLoader::Load(const std::string& path) {
     // Without an application object nobody has shown the exception yet.
     if (experts_.size() > expertsBefore) {
       Report(*uncaught);
+      current->loaded = true;
       return true;
     }
     LoadError(path, "its entry point raised an exception: " + *uncaught);
@@ -138,6 +160,7 @@ bool ExpertLoader::Load(const std::string& path) {
                              : "its entry point failed and registered no expert");
     return false;
   }
+  current->loaded = true;
   return true;
 }
 

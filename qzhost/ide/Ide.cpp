@@ -7,6 +7,7 @@
 #include "os/Paths.h"
 #include "os/Platform.h"
 #include "os/Registry.h"
+#include "qzhost/ide/ExpertsList.h"
 #include "qzhost/registry/RegistryCommands.h"
 #include "qzhost/modal/Splash.h"
 #include "qzhost/menu/StandardMenus.h"
@@ -19,13 +20,23 @@ namespace qzhost {
 
 const char* HostVersion() { return QZHOST_VERSION; }
 
-std::string DefaultExpertPath() {
+std::string ExecutableDir() {
   static const int anchor = 0;
   const std::string self = os::ModuleFileName(os::ModuleHandleOf(&anchor));
   std::size_t slash = self.size();
   while (slash > 0 && !os::IsPathDelimiter(self[slash - 1])) --slash;
-  const std::string dir = slash == 0 ? std::string(".") : self.substr(0, slash - 1);
-  return dir + os::kPathDelim + "qzexpert4" + os::kSharedLibrarySuffix;
+  return slash == 0 ? std::string(".") : self.substr(0, slash - 1);
+}
+
+std::string DefaultExpertPath() {
+  const std::string dir = ExecutableDir();
+  const std::string file = std::string("qzexpert4") + os::kSharedLibrarySuffix;
+  const std::string beside = dir + os::kPathDelim + file;
+  // The installed layout keeps the libraries in a folder of the program's own.
+  const std::string installed = dir + os::kPathDelim + ".." + os::kPathDelim + "lib" +
+                                os::kPathDelim + "qzhost" + os::kPathDelim + file;
+  if (!os::FileExists(beside) && os::FileExists(installed)) return installed;
+  return beside;
 }
 
 void ApplyEnvironment(const Options& options) {
@@ -118,9 +129,30 @@ bool Ide::Start() {
     tree_.Remove(node);
   }
 
-  for (const std::string& path : options_.experts) loader_.Load(path);
+  LoadExperts();
   if (splash_ != nullptr) splash_->Hide();
   return true;
+}
+
+void Ide::LoadExperts() {
+  const auto source = options_.expertsGiven ? ExpertLoader::Source::kCommandLine
+                                            : ExpertLoader::Source::kDefault;
+  for (const std::string& path : options_.experts) loader_.Load(path, source);
+  if (options_.expertsGiven) return;
+  std::vector<ListedExpert> listed;
+  try {
+    listed = ReadExpertsList(ExecutableDir());
+  } catch (const std::exception& error) {
+    out_.Error(std::string("cannot read the IDE's list of experts (") + kExpertsListKey +
+               "): " + error.what());
+    return;
+  }
+  for (const ListedExpert& entry : listed) {
+    if (entry.problem.empty())
+      loader_.Load(entry.path, ExpertLoader::Source::kExpertsList);
+    else
+      loader_.ListError(std::string(kExpertsListKey) + "\\" + entry.value, entry.problem);
+  }
 }
 
 bool Ide::Execute(std::string_view line) { return interpreter_.ExecuteLine(line); }

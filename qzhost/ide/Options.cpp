@@ -93,6 +93,7 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       throw OptionsError("unknown option " + name + " (try --help)");
     }
   }
+  options.expertsGiven = !options.experts.empty();
   if (options.experts.empty() && !defaultExpert.empty()) options.experts.push_back(defaultExpert);
   return options;
 }

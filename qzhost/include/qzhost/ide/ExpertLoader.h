@@ -7,6 +7,10 @@
 // step is reported as one load-error event naming the file and the problem; nothing else
 // happens for that file.
 //
+// One file loads once, however it is named (another path, a symbolic link, on Windows another
+// case or separator): a second naming loads nothing and is reported as a load-note, except when
+// the IDE's list of experts names the host's default add-in, which is quiet.
+//
 // Releasing ends the experts, last registered first, then counts and removes whatever menu
 // items the add-ins left behind, calls the termination procedures they stored and only then
 // unloads the libraries, last loaded first.
@@ -34,6 +38,7 @@
 
 #include "ide/ExptIntf.h"
 #include "os/DynamicLibrary.h"
+#include "os/FileSystem.h"
 #include "qzhost/menu/MenuTree.h"
 #include "qzhost/output/Output.h"
 #include "qzhost/ide/ToolServices.h"
@@ -57,8 +62,14 @@ class ExpertLoader {
   // Releases what is still loaded (quietly).
   ~ExpertLoader();
 
-  // Loads one add-in; false when a step failed (and was reported).
-  bool Load(const std::string& path);
+  // Where a path to load comes from, which decides what naming a loaded file again says.
+  enum class Source { kCommandLine, kDefault, kExpertsList };
+
+  // Loads one add-in; false when a step failed (and was reported). A file loaded already is
+  // not loaded again; the result is that of its first load.
+  bool Load(const std::string& path, Source source = Source::kCommandLine);
+  // A problem with an entry of the IDE's list of experts, reported as a load-error.
+  void ListError(const std::string& where, const std::string& message) { LoadError(where, message); }
   // Ends every expert and unloads every add-in; emits a release event unless quiet.
   ReleaseResult ReleaseAll(bool quiet = false);
 
@@ -71,6 +82,9 @@ class ExpertLoader {
  private:
   struct AddIn {
     std::string path;
+    std::optional<os::FileId> identity;
+    Source source = Source::kCommandLine;
+    bool loaded = false;  // its entry point registered an expert of this interface version
     std::optional<os::DynamicLibrary> library;
     std::unique_ptr<ToolServicesImpl> services;
     ide::TExpertTerminateProc terminate = nullptr;

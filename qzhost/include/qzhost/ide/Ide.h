@@ -11,8 +11,9 @@
 // and the desktop folder (Options), creates the application object (its command line is
 // Options::commandLine, verbatim) and the screen, installs the HostUserInterface, gives the
 // application its window handle (kMainWindowHandle, also GetParentHandle's answer), shows the
-// splash form, builds the standard menus, removes the --without items, loads each add-in
-// (ExpertLoader) and hides the splash form.
+// splash form, builds the standard menus, removes the --without items, loads the add-ins
+// (ExpertLoader: each --expert, or else the default add-in and then each one that the IDE's list
+// of experts in the registry names, ExpertsList) and hides the splash form.
 //
 // Only one Ide may be started at a time in a process: the class library has one application
 // object. Every reference an add-in or a caller obtained through the tool services must end
@@ -88,6 +89,8 @@ class Ide {
 
  private:
   std::unique_ptr<ToolServicesImpl> MakeServices(OwnerTag owner);
+  // The --expert add-ins, or the default one and then those of the IDE's list of experts.
+  void LoadExperts();
 
   Options options_;
   Output out_;
@@ -117,7 +120,11 @@ void ApplyEnvironment(const Options& options);
 // IDE and returns the exit status (0 or 1).
 int RunOneShotRegistry(const Options& options, std::ostream& out, std::ostream& err);
 
-// The default add-in: qzexpert4.so in the folder of the running executable.
+// The folder of the running executable.
+std::string ExecutableDir();
+
+// The default add-in: qzexpert4.so in the folder of the running executable, or, where there is
+// none, in ../lib/qzhost/ from there (the installed layout).
 std::string DefaultExpertPath();
 
 // The version of the host ("1.2.0").

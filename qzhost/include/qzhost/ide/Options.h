@@ -2,7 +2,8 @@
 //
 //   --registry FILE   the current user's registry hive (default: the platform's own, os::CurrentUserHive)
 //   --registry-wait MS  how long a change waits for another program's lock on the hive
-//   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost)
+//   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost or in
+//                     ../lib/qzhost, then the IDE's list of experts in the registry)
 //   --script FILE     read commands from FILE instead of standard input
 //   --json            print one JSON object per line
 //   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
@@ -40,6 +41,9 @@ struct Options {
   // --registry-wait: how long a change waits for another program's lock on the hive.
   std::optional<std::chrono::milliseconds> registryWait;
   std::vector<std::string> experts;
+  // Whether --expert named them; else experts is the default add-in, and the IDE's list of
+  // experts in the registry is loaded after it.
+  bool expertsGiven = false;
   std::string scriptPath;  // "" for standard input
   bool json = false;
   std::string desktopDir;  // "" for the default
