@@ -136,6 +136,7 @@ TApplication::~TApplication() {
 void TApplication::ProcessMessages() { GetUserInterface().ProcessMessages(); }
 
 void TApplication::HandleException(const std::exception& error) {
+  GetUserInterface().ExceptionReported(error);
   MessageDlg(error.what(), TMsgDlgType::mtError, mbOK, 0);
 }
 

@@ -74,8 +74,11 @@ std::optional<DynamicLibrary> DynamicLibrary::Load(const std::string& path, std:
     error = "cannot load a library from an empty path";
     return std::nullopt;
   }
+  // A name without a slash is a file in the current folder, as every other file name is:
+  // dlopen would search the library path for it and could load another file of that name.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   dlerror();  // clear any earlier error, so that the text below is this call's
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* text = dlerror();
     error = text != nullptr ? text : path + ": cannot load library";

@@ -1,4 +1,6 @@
 // The ordinary commands of the command language.
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,95 @@ void Menu(Ide& ide, CommandCall& call) {
       WriteMenuText(out, *node);
     }
   });
+}
+
+// What expect asks of an item: each state given, or nothing.
+struct Expectation {
+  bool absent = false;
+  std::optional<bool> enabled, visible, checked;
+  std::vector<std::string> path;
+};
+
+Expectation ParseExpectation(std::span<const std::string> args) {
+  static const char* const kUsage =
+      "usage: expect [--absent | --enabled|--disabled --visible|--hidden --checked|--unchecked] "
+      "[--] PATH...";
+  Expectation wanted;
+  bool options = true;
+  auto set = [&](std::optional<bool>& state, bool value) {
+    if (state && *state != value) throw CommandError(kUsage);
+    state = value;
+  };
+  for (const std::string& word : args) {
+    if (options && word == "--") {
+      options = false;
+    } else if (options && word == "--absent") {
+      wanted.absent = true;
+    } else if (options && (word == "--enabled" || word == "--disabled")) {
+      set(wanted.enabled, word == "--enabled");
+    } else if (options && (word == "--visible" || word == "--hidden")) {
+      set(wanted.visible, word == "--visible");
+    } else if (options && (word == "--checked" || word == "--unchecked")) {
+      set(wanted.checked, word == "--checked");
+    } else if (options && word.starts_with("--")) {
+      throw CommandError("unknown option " + word + "; " + kUsage);
+    } else {
+      wanted.path.push_back(word);
+    }
+  }
+  const bool states = wanted.enabled || wanted.visible || wanted.checked;
+  if (wanted.path.empty() || (wanted.absent && states)) throw CommandError(kUsage);
+  return wanted;
+}
+
+std::string StateText(const MenuNode& node) {
+  return std::string(node.Enabled() ? "enabled" : "disabled") + ' ' +
+         (node.Visible() ? "visible" : "hidden") + ' ' +
+         ((node.flags & ide::mfChecked) != 0 ? "checked" : "unchecked");
+}
+
+void Expect(Ide& ide, CommandCall& call) {
+  const Expectation wanted = ParseExpectation(call.args());
+  const std::string where = PathText(wanted.path);
+  Json result = {{"type", "expect"}, {"path", PathJson(wanted.path)}};
+  MenuNode* node = nullptr;
+  try {
+    node = Resolve(ide.menu(), wanted.path);
+  } catch (const CommandError& missing) {
+    if (!wanted.absent) throw CommandError(where + " is missing: " + missing.what());
+    result["present"] = false;
+    ide.output().Emit(result);
+    return;
+  }
+  if (wanted.absent) throw CommandError(where + " is there (" + StateText(*node) + ")");
+  const bool checked = (node->flags & ide::mfChecked) != 0;
+  std::string expected, found;
+  auto compare = [&](const std::optional<bool>& want, bool have, const char* yes, const char* no) {
+    if (!want || *want == have) return;
+    expected += std::string(expected.empty() ? "" : " ") + (*want ? yes : no);
+    found += std::string(found.empty() ? "" : " ") + (have ? yes : no);
+  };
+  compare(wanted.enabled, node->Enabled(), "enabled", "disabled");
+  compare(wanted.visible, node->Visible(), "visible", "hidden");
+  compare(wanted.checked, checked, "checked", "unchecked");
+  if (!expected.empty())
+    throw CommandError(where + " is " + found + ", not " + expected + " (" + StateText(*node) + ")");
+  result["present"] = true;
+  result["enabled"] = node->Enabled();
+  result["visible"] = node->Visible();
+  result["checked"] = checked;
+  ide.output().Emit(result);
+}
+
+void RenderExpect(std::ostream& out, const Json& o) {
+  out << "as expected: " << MenuPathText(o["path"]);
+  if (!o.value("present", false)) {
+    out << " is absent\n";
+    return;
+  }
+  out << " is " << (o.value("enabled", false) ? "enabled" : "disabled") << ' '
+      << (o.value("visible", false) ? "visible" : "hidden") << ' '
+      << (o.value("checked", false) ? "checked" : "unchecked") << '\n';
 }
 
 void Click(Ide& ide, CommandCall& call) {
@@ -129,6 +220,7 @@ void RegisterStandardCommands(Ide& ide) {
   AddSplashText(output);
   output.AddRenderer("click", RenderClick);
   output.AddRenderer("help", RenderHelp);
+  output.AddRenderer("expect", RenderExpect);
   CommandTable& table = ide.interpreter().commands();
   Ide* self = &ide;
   table.Add(
@@ -137,6 +229,12 @@ void RegisterStandardCommands(Ide& ide) {
        true, [self](CommandCall& call) { Menu(*self, call); }});
   table.Add({"click", "click PATH...", "clicks the menu item at PATH as a user would", false,
              [self](CommandCall& call) { Click(*self, call); }});
+  table.Add({"expect",
+             "expect [--absent | --enabled|--disabled --visible|--hidden --checked|--unchecked] "
+             "[--] PATH...",
+             "fails unless the menu item at PATH is there (or, with --absent, is not) in the "
+             "states given",
+             true, [self](CommandCall& call) { Expect(*self, call); }});
   table.Add({"splash", "splash", "shows the splash form and the components on it", true,
              [self](CommandCall& call) {
                if (!call.args().empty()) throw CommandError("usage: splash");

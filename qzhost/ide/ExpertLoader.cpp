@@ -71,6 +71,7 @@ void ExpertLoader::Report(const std::string& message) {
 }
 
 void ExpertLoader::LoadError(const std::string& path, const std::string& message) {
+  ++loadErrors_;
   out_.Emit({{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}});
 }
 

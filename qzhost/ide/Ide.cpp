@@ -166,7 +166,24 @@ int Ide::RunInput() {
   interpreter_.RunInput();
   if (!released_) ReleaseExperts();
   const bool commandFailed = interpreter_.anyFailed() && !interpreter_.interactive();
-  return commandFailed || ui_.abandonedModal() ? 1 : 0;
+  const bool strictFailed = options_.strict && !StrictCheck();
+  return commandFailed || ui_.abandonedModal() || strictFailed ? 1 : 0;
+}
+
+bool Ide::StrictCheck() {
+  const std::size_t loadErrors = loader_.LoadErrorCount();
+  const std::size_t exceptions = ui_.exceptionsReported();
+  if (loadErrors == 0 && exceptions == 0) return true;
+  std::string why;
+  if (loadErrors > 0)
+    why = std::to_string(loadErrors) + (loadErrors == 1 ? " add-in" : " add-ins") +
+          " could not be loaded";
+  if (exceptions > 0)
+    why += (why.empty() ? "" : " and ") + std::to_string(exceptions) +
+           (exceptions == 1 ? " exception reached" : " exceptions reached") +
+           " the IDE's error box";
+  out_.Error("--strict: " + why + "; exit status 1");
+  return false;
 }
 
 }  // namespace qzhost

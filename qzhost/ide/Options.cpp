@@ -79,6 +79,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       options.without.push_back(std::move(item));
     } else if (name == "--json") {
       flag(options.json);
+    } else if (name == "--strict") {
+      flag(options.strict);
     } else if (name == "--headless") {
       flag(options.headless);
     } else if (name == "--help") {
@@ -121,6 +123,8 @@ Options:
          defaultExpert + R"( beside qzhost)
   --script FILE       read commands from FILE instead of standard input
   --json              print one JSON object per line, a "done" object after each command
+  --strict            end with status 1 when an add-in failed to load or an exception reached
+                      the IDE's error box, in every mode (the last line says why)
   --desktop DIR       the user's desktop folder (default )" +
          defaultDesktop + R"()
   --headless          no windows (Windows: the IDE's main window is not opened)

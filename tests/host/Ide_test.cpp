@@ -157,6 +157,78 @@ TEST_F(IdeTest, ExceptionsFromTheAddInBecomeErrorBoxesAndTheIdeGoesOn) {
   }
 }
 
+TEST_F(IdeTest, StrictEndsTheRunFailedOnALoadErrorOrAnExceptionInTheErrorBox) {
+  const std::string missing = (dir.path() / "missing.so").string();
+  struct Case {
+    const char* behaviour;
+    std::vector<std::string> args;
+    const char* script;
+    const char* why;  // the last line's, or null when the run passes
+  };
+  const Case cases[] = {
+      {"", {"--strict"}, "menu &File\n", nullptr},
+      {"", {"--strict", "--expert", missing}, "menu &File\n",
+       "--strict: 1 add-in could not be loaded; exit status 1"},
+      {"", {"--expert", missing}, "menu &File\n", nullptr},
+      {"throw-click", {"--strict"}, "click &Tools \"Test &Action\"\nanswer ok\n",
+       "--strict: 1 exception reached the IDE's error box; exit status 1"},
+  };
+  for (const Case& c : cases) {
+    SetAddInBehaviour(c.behaviour);
+    IdeRun run(dir, c.script, c.args);
+    ASSERT_TRUE(run.Start());
+    const int status = run.Run();
+    const std::vector<Json> lines = run.lines();
+    ASSERT_FALSE(lines.empty());
+    if (c.why == nullptr) {
+      EXPECT_EQ(status, 0) << run.out();
+      EXPECT_TRUE(OfType(lines, "error").empty()) << run.out();
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.why;
+    EXPECT_EQ(lines.back()["type"], "error") << run.out();
+    EXPECT_EQ(lines.back()["message"], c.why);
+  }
+}
+
+TEST_F(IdeTest, ExpectChecksAnItemAndSaysWhatItFound) {
+  struct Case {
+    const char* line;
+    const char* error;  // null: as expected
+  };
+  const Case cases[] = {
+      {"expect &File E&xit", nullptr},
+      {"expect --enabled --visible --unchecked &File E&xit", nullptr},
+      {"expect --absent &File Nope", nullptr},
+      {"expect --absent Nope Deeper", nullptr},
+      {"expect --disabled &File E&xit",
+       "line 1: expect: &File > E&xit is enabled, not disabled (enabled visible unchecked)"},
+      {"expect --checked --hidden &File E&xit",
+       "line 1: expect: &File > E&xit is visible unchecked, not hidden checked (enabled visible "
+       "unchecked)"},
+      {"expect &File Nope", "line 1: expect: &File > Nope is missing: no item 'Nope' in &File"},
+      {"expect --absent &File E&xit",
+       "line 1: expect: &File > E&xit is there (enabled visible unchecked)"},
+      {"expect --enabled --disabled &File",
+       "line 1: expect: usage: expect [--absent | --enabled|--disabled --visible|--hidden "
+       "--checked|--unchecked] [--] PATH..."},
+  };
+  for (const Case& c : cases) {
+    IdeRun run(dir, std::string(c.line) + "\n", {}, true, false);
+    ASSERT_TRUE(run.Start());
+    const int status = run.Run();
+    const std::vector<Json> errors = OfType(run.lines(), "error");
+    if (c.error == nullptr) {
+      EXPECT_EQ(status, 0) << c.line << "\n" << run.out();
+      EXPECT_EQ(OfType(run.lines(), "expect").size(), 1u) << c.line;
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.line;
+    ASSERT_EQ(errors.size(), 1u) << c.line;
+    EXPECT_EQ(errors[0]["message"], c.error);
+  }
+}
+
 TEST_F(IdeTest, MessageBoxReadsItsAnswerFromTheFollowingLines) {
   SetAddInBehaviour("ask");
   IdeRun run(dir,

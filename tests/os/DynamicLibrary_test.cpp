@@ -55,6 +55,29 @@ TEST(DynamicLibrary, FailuresGiveTheSystemsReason) {
   fs::remove(not_a_library);
 }
 
+#ifndef _WIN32
+// A bare file name is a file in the current folder, never one found on the library path.
+TEST(DynamicLibrary, ABareNameIsAFileOfTheCurrentFolder) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("qz-bare-" + std::to_string(std::random_device()()));
+  fs::create_directories(folder);
+  fs::copy_file(QZ_OS_TESTLIB, folder / "testlib-copy.so");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  std::string error;
+  // The C library is on every library path, but not in this folder.
+  EXPECT_FALSE(os::DynamicLibrary::Load("libc.so.6", error).has_value());
+  auto copy = os::DynamicLibrary::Load("testlib-copy.so", error);
+  EXPECT_TRUE(copy.has_value()) << error;
+  if (copy) {
+    EXPECT_NE(copy->Symbol("qz_testlib_answer"), nullptr);
+  }
+  copy.reset();
+  fs::current_path(before);
+  fs::remove_all(folder);
+}
+#endif
+
 TEST(ModuleHandle, NamesTheModuleThatHoldsAnAddress) {
   std::string error;
   auto library = os::DynamicLibrary::Load(QZ_OS_TESTLIB, error);

@@ -8,6 +8,7 @@
 
 #include "classlib/Api.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class CLASSLIB_API UserInterface {
   // it and takes it down again.
   virtual void FormShown(TCustomForm&) {}
   virtual void FormHidden(TCustomForm&) {}
+  // The application's default error reporting (TApplication::HandleException) is about to show
+  // an exception in its error box.
+  virtual void ExceptionReported(const std::exception&) {}
 };
 
 // Installs the host's user interface (null restores the headless default). Not owned.

@@ -74,6 +74,8 @@ class ExpertLoader {
   ReleaseResult ReleaseAll(bool quiet = false);
 
   std::size_t ExpertCount() const { return experts_.size(); }
+  // Load errors reported so far.
+  std::size_t LoadErrorCount() const { return loadErrors_; }
   std::size_t AddInCount() const { return addIns_.size(); }
   std::vector<std::string> ExpertNames() const;
   // The expert registered at a 0-based position, borrowed; null past the end.
@@ -105,6 +107,7 @@ class ExpertLoader {
   std::vector<std::unique_ptr<AddIn>> addIns_;
   std::vector<Expert> experts_;
   AddIn* loading_ = nullptr;  // the add-in whose entry point runs now
+  std::size_t loadErrors_ = 0;
 };
 
 }  // namespace qzhost

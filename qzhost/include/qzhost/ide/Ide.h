@@ -61,7 +61,9 @@ class Ide {
   bool Execute(std::string_view line);
   // Runs the input until it ends or "quit", releases the experts if that has not happened,
   // and returns the exit status: 1 when a command failed in a non-interactive session or the
-  // input ended while something modal was open, else 0.
+  // input ended while something modal was open, or, with --strict, when an add-in could not be
+  // loaded or an exception reached the error box (in every mode; the last line says why);
+  // else 0.
   int RunInput();
   // Ends every expert (last registered first) and unloads the add-ins; emits the release
   // event.
@@ -91,6 +93,8 @@ class Ide {
   std::unique_ptr<ToolServicesImpl> MakeServices(OwnerTag owner);
   // The --expert add-ins, or the default one and then those of the IDE's list of experts.
   void LoadExperts();
+  // With --strict: reports what fails the run, if anything; false then.
+  bool StrictCheck();
 
   Options options_;
   Output out_;

@@ -6,6 +6,7 @@
 //                     ../lib/qzhost, then the IDE's list of experts in the registry)
 //   --script FILE     read commands from FILE instead of standard input
 //   --json            print one JSON object per line
+//   --strict          a load error or an exception that reaches the error box fails the run
 //   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
 //   --headless        no windows, where the platform has them (the same as without a display)
 //   --help, --version
@@ -46,6 +47,8 @@ struct Options {
   bool expertsGiven = false;
   std::string scriptPath;  // "" for standard input
   bool json = false;
+  // --strict: a load error or an exception shown by the default error reporting fails the run.
+  bool strict = false;
   std::string desktopDir;  // "" for the default
   bool headless = false;
   bool help = false;

@@ -22,6 +22,8 @@
 // Borrows the Output, the Interpreter and the NativeModals.
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <string>
 
 #include "classlib/Forms.h"
@@ -66,6 +68,7 @@ class HostUserInterface final : public classlib::UserInterface {
   void ProcessMessages() override;
   void FormShown(classlib::TCustomForm& form) override;
   void FormHidden(classlib::TCustomForm& form) override;
+  void ExceptionReported(const std::exception&) override { ++exceptionsReported_; }
 
   // The windows around the modal UI, or null for none (headless).
   void SetNative(NativeModals* native) { native_ = native; }
@@ -78,6 +81,8 @@ class HostUserInterface final : public classlib::UserInterface {
   void AddOutsideCommands(CommandTable& table);
   // The input ended while something modal was open.
   bool abandonedModal() const { return abandoned_; }
+  // Exceptions that the application's default error reporting has shown so far.
+  std::size_t exceptionsReported() const { return exceptionsReported_; }
 
  private:
   // The message box's loop: the script's answer, or the close button's at the end of input.
@@ -88,6 +93,7 @@ class HostUserInterface final : public classlib::UserInterface {
   CommandTable formCommands_;
   CommandTable messageBoxCommands_;
   bool abandoned_ = false;
+  std::size_t exceptionsReported_ = 0;
   NativeModals* native_ = nullptr;
 };
 
