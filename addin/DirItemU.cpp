@@ -192,7 +192,8 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
     caption.assign(text, listed.name + listed.nameLength, listed.captionLength);
     const int number = static_cast<int>(entry);
     ide::TIMenuItemIntf* item = InsertSorted(Parent, known, number, caption, fullPath, listed.kind);
-    if (item == nullptr || listed.kind != ikDirectory) continue;  // a directory not inserted is not searched
+    if (item == nullptr || listed.kind != ikDirectory)
+      continue;  // a directory not inserted is not searched
     ScanDirectory(fullPath, *item);
     if (item->GetItemCount() == 0) {
       // Prune the empty sub-directory: release its owning reference, which removes it.

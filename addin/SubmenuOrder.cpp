@@ -92,8 +92,8 @@ int SubmenuOrder::PositionFor(int entry) const {
 
 void SubmenuOrder::Insert(int entry) {
   const std::uint32_t place = places_.at(static_cast<std::size_t>(entry));
-  const bool taken = (place & kDirectoryBit) != 0 ? directories_.Take(place & ~kDirectoryBit)
-                                                  : files_.Take(place);
+  const bool taken =
+      (place & kDirectoryBit) != 0 ? directories_.Take(place & ~kDirectoryBit) : files_.Take(place);
   if (!taken) throw std::logic_error("SubmenuOrder: an entry inserted twice");
 }
 

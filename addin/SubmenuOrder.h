@@ -61,7 +61,8 @@ class SubmenuOrder {
    private:
     void AddToWord(std::size_t word, int delta);
     std::vector<std::uint64_t> bits_;
-    std::vector<std::int32_t> tree_;  // 1-based: tree_[i] counts the bits of words (i - lowbit(i), i]
+    std::vector<std::int32_t>
+        tree_;  // 1-based: tree_[i] counts the bits of words (i - lowbit(i), i]
     int total_ = 0;
   };
 

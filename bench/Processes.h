@@ -1,10 +1,10 @@
 // Timed child processes and the listing floor, for the end-to-end figures of the benchmark.
 //
 // RunTimed starts a program with its standard input from a file (/dev/null unless given) and
-// its standard output and error to /dev/null, waits for it and reports its wall-clock time and peak resident
-// memory. A child's peak counts the memory of the process it was forked from, so the programs
-// are started by a small runner process forked before the benchmark grows (StartRunner, at the
-// very beginning of main). FloorWalk lists a tree as cheaply as the system allows: getdents
+// its standard output and error to /dev/null, waits for it and reports its wall-clock time and peak
+// resident memory. A child's peak counts the memory of the process it was forked from, so the
+// programs are started by a small runner process forked before the benchmark grows (StartRunner, at
+// the very beginning of main). FloorWalk lists a tree as cheaply as the system allows: getdents
 // through readdir, the type from the entry, no stat.
 #pragma once
 

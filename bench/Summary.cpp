@@ -116,12 +116,11 @@ bool PrintSummary(const std::vector<TreeSeries>& series, const std::vector<TreeF
   out << line;
   for (const TreeFigures& t : trees) {
     if (!t.fault.empty()) continue;
-    std::snprintf(line, sizeof line, "  %-26s %12.1f %9.1f %10.1f %9.2f %11.1f\n",
-                  t.shape.label.c_str(), Median(t.startUpMs),
-                  Median(Differences(t.hostMs, t.startUpMs)),
-                  Median(Differences(t.dumpHostMs, t.hostMs)),
-                  PairedDifferenceRatio(t.dumpHostMs, t.hostMs, t.startUpMs),
-                  t.dumpPeakMb - t.hostPeakMb);
+    std::snprintf(
+        line, sizeof line, "  %-26s %12.1f %9.1f %10.1f %9.2f %11.1f\n", t.shape.label.c_str(),
+        Median(t.startUpMs), Median(Differences(t.hostMs, t.startUpMs)),
+        Median(Differences(t.dumpHostMs, t.hostMs)),
+        PairedDifferenceRatio(t.dumpHostMs, t.hostMs, t.startUpMs), t.dumpPeakMb - t.hostPeakMb);
     out << line;
   }
 

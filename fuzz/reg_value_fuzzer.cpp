@@ -18,8 +18,8 @@
 
 #include "FuzzFolder.h"
 #include "os/Registry.h"
-#include "qzhost/script/Interpreter.h"
 #include "qzhost/registry/RegistryCommands.h"
+#include "qzhost/script/Interpreter.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "qzhost/script/Console.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/ide/Ide.h"
 #include "qzhost/output/Output.h"
+#include "qzhost/script/Console.h"
 
 namespace {
 

@@ -57,8 +57,9 @@ void UnregisterResources(HINSTANCE module) {
   table.resources.erase(first, last);
 }
 
-std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module, std::string_view type,
-                                                          std::string_view name) {
+std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE module,
+                                                              std::string_view type,
+                                                              std::string_view name) {
   const Key key{module, UpperCase(type), UpperCase(name)};
   Table& table = TheTable();
   const std::lock_guard lock(table.mutex);

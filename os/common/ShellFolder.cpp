@@ -10,8 +10,8 @@
 #include <map>
 #include <utility>
 
-#include "os/FileSystem.h"
 #include "ShellFolderInternal.h"
+#include "os/FileSystem.h"
 
 namespace os {
 
@@ -202,7 +202,8 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* bi) {
 bool SHGetPathFromIDListA(LPCITEMIDLIST pidl, char* path) {
   if (path == nullptr) return false;
   path[0] = '\0';
-  if (pidl != nullptr && pidl->shell != nullptr) return NativeFolderDialog::PathOf(pidl->shell, path);
+  if (pidl != nullptr && pidl->shell != nullptr)
+    return NativeFolderDialog::PathOf(pidl->shell, path);
   if (pidl == nullptr || !pidl->file_system || pidl->text.size() >= kMaxPath) return false;
   CopyToBuffer(pidl->text, path);
   return true;

@@ -11,7 +11,7 @@
 namespace os {
 namespace {
 
-constexpr mode_t kPrivateFolder = S_IRWXU;           // 0700
+constexpr mode_t kPrivateFolder = S_IRWXU;          // 0700
 constexpr mode_t kPrivateFile = S_IRUSR | S_IWUSR;  // 0600
 
 // Makes the folder unless it exists; a folder made here gets the private mode.

@@ -3,6 +3,7 @@
 // dialog window subclassed so that its driver runs inside its message loop and its state
 // follows its buttons.
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -46,8 +47,7 @@ bool SameFolder(std::string a, std::string b) {
 }
 
 int CALLBACK ShellCallback(::HWND wnd, UINT msg, LPARAM lParam, LPARAM data) {
-  reinterpret_cast<NativeFolderDialog*>(data)->OnCallback(reinterpret_cast<HWND>(wnd), msg,
-                                                          lParam);
+  reinterpret_cast<NativeFolderDialog*>(data)->OnCallback(reinterpret_cast<HWND>(wnd), msg, lParam);
   return 0;
 }
 
@@ -201,7 +201,8 @@ std::intptr_t NativeFolderDialog::OnMessage(unsigned msg, std::uintptr_t wParam,
         // folder gets the request once more.
         if (!requested_.empty() &&
             !(dialog_->SelectedPath() && SameFolder(*dialog_->SelectedPath(), requested_)))
-          ::SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(requested_.c_str()));
+          ::SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE,
+                         reinterpret_cast<LPARAM>(requested_.c_str()));
         try {
           driver_->RunFolderDialog(*dialog_);
         } catch (...) {
@@ -243,8 +244,8 @@ std::optional<std::string> NativeFolderDialog::Select(const std::string& path) {
   }
   const std::optional<std::string> now = dialog_->SelectedPath();
   if (!now || !SameFolder(*now, path))
-    return "the shell has no folder \"" + path + "\" (its selection: " +
-           (now ? "\"" + *now + "\"" : std::string("none")) + ")";
+    return "the shell has no folder \"" + path +
+           "\" (its selection: " + (now ? "\"" + *now + "\"" : std::string("none")) + ")";
   return std::nullopt;
 }
 
@@ -275,7 +276,8 @@ std::intptr_t NativeFolderDialog::Send(unsigned msg, std::uintptr_t wParam, std:
     if (wParam == 0) {
       auto* list = reinterpret_cast<LPCITEMIDLIST>(lParam);
       if (list->shell != nullptr)
-        return ::SendMessageA(hwnd, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(list->shell));
+        return ::SendMessageA(hwnd, BFFM_SETSELECTIONA, FALSE,
+                              reinterpret_cast<LPARAM>(list->shell));
       if (!list->file_system) return 0;
       path = list->text.c_str();
     }

@@ -28,7 +28,8 @@ std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\
 void BeforeWrite(std::string_view path, const std::string& what) {
   if (g_writesBeforeExit.load() == 0) TerminateProcess(GetCurrentProcess(), 99);
   if (detail::TakeInjectedWriteFailure()) {
-    throw RegistryError(Describe(path) + ": " + what + ": injected write failure (os::testing seam)");
+    throw RegistryError(Describe(path) + ": " + what +
+                        ": injected write failure (os::testing seam)");
   }
 }
 
@@ -63,8 +64,9 @@ void Fail(std::string_view path, const std::string& what, LONG error) {
 
 void CheckValueName(std::string_view path, std::string_view name) {
   if (name.find('\0') != std::string_view::npos) {
-    throw RegistryError(Describe(path) + ": the value name " + Quoted(name.substr(0, name.find('\0'))) +
-                        "... holds a NUL character, which the registry's ANSI functions cannot carry");
+    throw RegistryError(
+        Describe(path) + ": the value name " + Quoted(name.substr(0, name.find('\0'))) +
+        "... holds a NUL character, which the registry's ANSI functions cannot carry");
   }
 }
 
@@ -141,8 +143,7 @@ std::vector<std::string> ReadSubKeys(HKEY key, std::string_view path) {
   return names;
 }
 
-void WriteValue(std::string_view path, std::string_view name, RegType type,
-                std::string_view data) {
+void WriteValue(std::string_view path, std::string_view name, RegType type, std::string_view data) {
   CheckValueName(path, name);
   const std::string what = "cannot write the value " + Quoted(name);
   const KeyHandle key = Open(path, KEY_SET_VALUE, what);
@@ -151,9 +152,9 @@ void WriteValue(std::string_view path, std::string_view name, RegType type,
   if (IsText(static_cast<DWORD>(type))) bytes.push_back('\0');
   const std::string valueName(name);
   BeforeWrite(path, what);
-  const LONG rc = RegSetValueExA(key.Get(), valueName.c_str(), 0, static_cast<DWORD>(type),
-                                 reinterpret_cast<const BYTE*>(bytes.data()),
-                                 static_cast<DWORD>(bytes.size()));
+  const LONG rc =
+      RegSetValueExA(key.Get(), valueName.c_str(), 0, static_cast<DWORD>(type),
+                     reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   if (rc != ERROR_SUCCESS) Fail(path, what, rc);
   AfterWrite();
 }

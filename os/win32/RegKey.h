@@ -61,8 +61,7 @@ std::vector<std::string> ReadSubKeys(HKEY key, std::string_view path);
 // The writes. WriteValue and RemoveValue need the key to exist; removing what is missing does
 // nothing; MakeKey makes the missing keys along the path; RemoveKey removes a key without
 // sub-keys, with its values.
-void WriteValue(std::string_view path, std::string_view name, RegType type,
-                std::string_view data);
+void WriteValue(std::string_view path, std::string_view name, RegType type, std::string_view data);
 void RemoveValue(std::string_view path, std::string_view name);
 void MakeKey(std::string_view path);
 void RemoveKey(std::string_view path);

@@ -104,8 +104,8 @@ std::vector<JournalStep> DecodeJournal(std::string_view bytes) {
     step.key = (flags & kKeyStep) != 0;
     step.path = reader.Text();
     step.name = reader.Text();
-    const std::pair<std::optional<Content>*, unsigned char> states[] = {
-        {&step.before, kHasBefore}, {&step.after, kHasAfter}};
+    const std::pair<std::optional<Content>*, unsigned char> states[] = {{&step.before, kHasBefore},
+                                                                        {&step.after, kHasAfter}};
     for (const auto& [state, bit] : states) {
       if (!(flags & bit)) continue;
       *state = Content{};

@@ -7,8 +7,8 @@
 #include "classlib/Forms.h"
 #include "qzhost/ide/Ide.h"
 #include "qzhost/menu/MenuDump.h"
-#include "qzhost/registry/RegistryCommands.h"
 #include "qzhost/modal/Splash.h"
+#include "qzhost/registry/RegistryCommands.h"
 
 namespace qzhost {
 
@@ -122,7 +122,8 @@ void Expect(Ide& ide, CommandCall& call) {
   compare(wanted.visible, node->Visible(), "visible", "hidden");
   compare(wanted.checked, checked, "checked", "unchecked");
   if (!expected.empty())
-    throw CommandError(where + " is " + found + ", not " + expected + " (" + StateText(*node) + ")");
+    throw CommandError(where + " is " + found + ", not " + expected + " (" + StateText(*node) +
+                       ")");
   result["present"] = true;
   result["enabled"] = node->Enabled();
   result["visible"] = node->Visible();

@@ -43,8 +43,8 @@ ExpertLoader::ExpertLoader(Output& out, MenuTree& tree, ServicesFactory factory)
   out.AddRenderer(
       "load-error",
       [](std::ostream& text, const Json& o) {
-        text << "qzhost: cannot load expert " << PlainText(o["path"]) << ": " << PlainText(o["message"])
-             << '\n';
+        text << "qzhost: cannot load expert " << PlainText(o["path"]) << ": "
+             << PlainText(o["message"]) << '\n';
       },
       Output::Stream::kErr);
   out.AddRenderer(

@@ -8,9 +8,9 @@
 #include "os/Platform.h"
 #include "os/Registry.h"
 #include "qzhost/ide/ExpertsList.h"
-#include "qzhost/registry/RegistryCommands.h"
-#include "qzhost/modal/Splash.h"
 #include "qzhost/menu/StandardMenus.h"
+#include "qzhost/modal/Splash.h"
+#include "qzhost/registry/RegistryCommands.h"
 
 #ifndef QZHOST_VERSION
 #define QZHOST_VERSION "0.0.0"
@@ -135,8 +135,8 @@ bool Ide::Start() {
 }
 
 void Ide::LoadExperts() {
-  const auto source = options_.expertsGiven ? ExpertLoader::Source::kCommandLine
-                                            : ExpertLoader::Source::kDefault;
+  const auto source =
+      options_.expertsGiven ? ExpertLoader::Source::kCommandLine : ExpertLoader::Source::kDefault;
   for (const std::string& path : options_.experts) loader_.Load(path, source);
   if (options_.expertsGiven) return;
   std::vector<ListedExpert> listed;

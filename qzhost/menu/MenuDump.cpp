@@ -124,7 +124,8 @@ void RenderMenuItems(std::ostream& out, const Json& items, int depth) {
     } else {
       out << PlainText(item["caption"]);
     }
-    if (const std::string name = PlainText(item["name"]); !name.empty()) out << "  [" << name << "]";
+    if (const std::string name = PlainText(item["name"]); !name.empty())
+      out << "  [" << name << "]";
     out << "  " << (item.value("enabled", false) ? "enabled" : "disabled") << ' '
         << (item.value("visible", false) ? "visible" : "hidden");
     if (item.value("break", false)) out << " break";

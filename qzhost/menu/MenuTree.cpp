@@ -568,9 +568,8 @@ std::size_t MenuTree::RemoveAddInItems() {
 }
 
 std::size_t MenuTree::AllocatedBytes() const {
-  std::size_t bytes =
-      std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
-      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
+  std::size_t bytes = std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
+                      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
   for (const auto& chunk : pool_) {
     for (std::size_t i = 0; i < kPoolChunk; ++i) {
       const MenuNode& node = chunk[i];

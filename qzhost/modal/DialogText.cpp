@@ -25,8 +25,8 @@ void RenderMenuItems(std::ostream& out, const Json& items, std::size_t depth) {
 }
 
 void RenderDialog(std::ostream& out, const Json& o) {
-  out << "form " << PlainText(o["form"]) << " (" << PlainText(o["class"]) << ") " << Quoted(o["caption"])
-      << ", modal result " << o["modalResult"] << ", focus "
+  out << "form " << PlainText(o["form"]) << " (" << PlainText(o["class"]) << ") "
+      << Quoted(o["caption"]) << ", modal result " << o["modalResult"] << ", focus "
       << (o["focus"].is_null() ? "none" : PlainText(o["focus"])) << '\n';
   // Shown in the head of a component's line, or on lines of their own below it.
   static const char* const kHead[] = {"class", "parent", "enabled", "visible", "usable",
@@ -82,9 +82,8 @@ void RenderPopupOpen(std::ostream& out, const Json& o) {
 }
 
 void RenderPopupClose(std::ostream& out, const Json& o) {
-  out << "pop-up menu " << PlainText(o["menu"])
-      << " closed: " << (o["chosen"].is_null() ? "nothing chosen" : "chose " + PlainText(o["chosen"]))
-      << '\n';
+  out << "pop-up menu " << PlainText(o["menu"]) << " closed: "
+      << (o["chosen"].is_null() ? "nothing chosen" : "chose " + PlainText(o["chosen"])) << '\n';
 }
 
 void RenderFolderDialog(std::ostream& out, const Json& o) {

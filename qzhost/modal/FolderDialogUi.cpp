@@ -26,15 +26,14 @@ Json BrowseAction(const char* step, const std::optional<std::string>& path) {
 
 Json DescribeFolderDialog(const FolderDialogScope& scope) {
   const os::FolderDialog& dialog = scope.dialog;
-  return {
-      {"type", "folder-dialog"},
-      {"caption", JsonText(dialog.caption())},
-      {"title", JsonText(dialog.title())},
-      {"flags", dialog.flags()},
-      {"owner", dialog.owner()},
-      {"initialFolder", PathJson(scope.initialFolder)},
-      {"selection", PathJson(dialog.SelectedPath())},
-      {"status", dialog.statusTexts().empty() ? Json(nullptr) : JsonText(dialog.statusText())}};
+  return {{"type", "folder-dialog"},
+          {"caption", JsonText(dialog.caption())},
+          {"title", JsonText(dialog.title())},
+          {"flags", dialog.flags()},
+          {"owner", dialog.owner()},
+          {"initialFolder", PathJson(scope.initialFolder)},
+          {"selection", PathJson(dialog.SelectedPath())},
+          {"status", dialog.statusTexts().empty() ? Json(nullptr) : JsonText(dialog.statusText())}};
 }
 
 FolderDialogUi::FolderDialogUi(Output& out, Interpreter& interpreter)

@@ -223,7 +223,8 @@ FormUi::FormUi(Output& out, Interpreter& interpreter, HostUserInterface& ui)
   CommandTable& form = ui.formCommands();
   Output* output = &out;
   auto add = [&](const char* name, const char* usage, const char* summary, FormAction run) {
-    form.Add({name, usage, summary, true, [output, run](CommandCall& call) { run(*output, call); }});
+    form.Add(
+        {name, usage, summary, true, [output, run](CommandCall& call) { run(*output, call); }});
   };
   add("dialog", "dialog", "shows the modal form and every control on it", DialogCommand);
   add("type", "type CONTROL TEXT", "replaces the text of an edit or combo box as typing would",

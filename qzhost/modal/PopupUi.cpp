@@ -82,7 +82,7 @@ void PopupUi::Show(classlib::TPopupMenu& menu, int x, int y) {
       scope.closed = true;
       interpreter_.MarkFailed();
       out_.Error("the input ended while the pop-up menu " + name +
-                          " was open; closed it, nothing chosen");
+                 " was open; closed it, nothing chosen");
     }
   };
   if (native_ != nullptr)

@@ -80,9 +80,9 @@ void RenderSplash(std::ostream& out, const Json& o) {
   if (form.is_null()) {
     out << "no splash form\n";
   } else {
-    out << "form " << PlainText(form["name"]) << " (" << PlainText(form["class"]) << ") at " << form["left"]
-        << ',' << form["top"] << " size " << form["width"] << 'x' << form["height"] << ", "
-        << (form.value("visible", false) ? "visible" : "hidden") << '\n';
+    out << "form " << PlainText(form["name"]) << " (" << PlainText(form["class"]) << ") at "
+        << form["left"] << ',' << form["top"] << " size " << form["width"] << 'x' << form["height"]
+        << ", " << (form.value("visible", false) ? "visible" : "hidden") << '\n';
   }
   for (const Json& c : o["components"]) {
     out << "  " << (PlainText(c["name"]).empty() ? "(unnamed)" : PlainText(c["name"])) << " ("

@@ -13,9 +13,9 @@
 
 #include "os/FileWrite.h"
 #include "os/Registry.h"
-#include "qzhost/script/Interpreter.h"
 #include "qzhost/registry/RegFile.h"
 #include "qzhost/registry/RegFileHive.h"
+#include "qzhost/script/Interpreter.h"
 
 namespace qzhost {
 

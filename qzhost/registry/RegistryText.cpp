@@ -13,7 +13,8 @@ std::string ValueName(const Json& name) {
 }
 
 void RenderRegData(std::ostream& out, const Json& value, const char* typeKey) {
-  out << ValueName(value["name"]) << " (" << PlainText(value[typeKey]) << ") = " << PlainText(value["data"]);
+  out << ValueName(value["name"]) << " (" << PlainText(value[typeKey])
+      << ") = " << PlainText(value["data"]);
 }
 
 void RenderList(std::ostream& out, const Json& o) {
@@ -46,8 +47,8 @@ void RenderDeleteKey(std::ostream& out, const Json& o) {
 }
 
 void RenderExport(std::ostream& out, const Json& o) {
-  out << "exported " << PlainText(o["key"]) << " to " << PlainText(o["file"]) << " (" << PlainText(o["form"])
-      << "): " << o["keys"] << " key(s), " << o["values"] << " value(s)"
+  out << "exported " << PlainText(o["key"]) << " to " << PlainText(o["file"]) << " ("
+      << PlainText(o["form"]) << "): " << o["keys"] << " key(s), " << o["values"] << " value(s)"
       << (o.value("clean", false) ? ", replacing the key on import" : "") << '\n';
 }
 

@@ -118,13 +118,14 @@ TEST(SubmenuOrderUse, RefusesAnEntryListedAfterRankOrInsertedTwice) {
   EXPECT_THROW(order.PositionFor(2), std::out_of_range);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SubmenuOrderTest,
-    ::testing::Values(
-        // Many equal captions and shared 8-byte prefixes.
-        OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
-        // Enough entries for a Fenwick tree over many words of places.
-        OrderCase{"many", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
-    [](const ::testing::TestParamInfo<OrderCase>& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, SubmenuOrderTest,
+                         ::testing::Values(
+                             // Many equal captions and shared 8-byte prefixes.
+                             OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
+                             // Enough entries for a Fenwick tree over many words of places.
+                             OrderCase{"many", 7, 70000, "abcdefghijKLMNOPQRST_0123456789", 50000}),
+                         [](const ::testing::TestParamInfo<OrderCase>& test) {
+                           return std::string(test.param.what);
+                         });
 
 }  // namespace

@@ -42,7 +42,7 @@ class ScriptedUser : public os::FolderDialogHandler {
   std::optional<std::string> ok_refusal;
 
   void RunFolderDialog(os::FolderDialog& dialog) override {
-    seen = Seen{dialog.caption(),       dialog.title(),    dialog.flags(),
+    seen = Seen{dialog.caption(),      dialog.title(),    dialog.flags(),
                 dialog.callbackData(), dialog.owner(),    dialog.SelectedPath(),
                 dialog.statusTexts(),  qz::BrowseCaption, qz::BrowseInitialDir};
     for (const std::string& path : selections) EXPECT_EQ(dialog.Select(path), std::nullopt);

@@ -151,7 +151,8 @@ bool ReadPng(const std::string& path, Bmp& bmp) {
 std::size_t Colours(const Bmp& bmp, int left, int top, int right, int bottom) {
   std::set<std::uint32_t> seen;
   for (int y = std::max(top, 0); y < std::min(bottom, bmp.height); ++y)
-    for (int x = std::max(left, 0); x < std::min(right, bmp.width); ++x) seen.insert(bmp.Pixel(x, y));
+    for (int x = std::max(left, 0); x < std::min(right, bmp.width); ++x)
+      seen.insert(bmp.Pixel(x, y));
   return seen.size();
 }
 
@@ -193,8 +194,8 @@ void CheckBehind(const std::string& path, const Bmp& bmp, const Json& windows) {
   std::set<std::uint32_t> behind, inWindows;
   for (int y = 0; y < bmp.height; ++y)
     for (int x = 0; x < bmp.width; ++x) {
-      const bool inside =
-          std::any_of(windows.begin(), windows.end(), [&](const Json& w) { return Inside(w, x, y); });
+      const bool inside = std::any_of(windows.begin(), windows.end(),
+                                      [&](const Json& w) { return Inside(w, x, y); });
       (inside ? inWindows : behind).insert(bmp.Pixel(x, y));
     }
   if (behind.empty()) {
@@ -262,11 +263,13 @@ void CheckColumns(const Json& items, const std::vector<std::size_t>& expected) {
     return;
   }
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (c > 0 && (*columns[c].front())["left"].get<int>() < (*columns[c - 1].front())["right"].get<int>())
+    if (c > 0 &&
+        (*columns[c].front())["left"].get<int>() < (*columns[c - 1].front())["right"].get<int>())
       Fail("column " + std::to_string(c + 1) + " overlaps the one before it");
     for (std::size_t i = 1; i < columns[c].size(); ++i)
       if ((*columns[c][i])["top"].get<int>() < (*columns[c][i - 1])["bottom"].get<int>())
-        Fail("item " + (*columns[c][i])["caption"].get<std::string>() + " is not below the one before it");
+        Fail("item " + (*columns[c][i])["caption"].get<std::string>() +
+             " is not below the one before it");
   }
   if ((*columns[0].front())["top"] != (*columns[1].front())["top"])
     Fail("the second column does not start at the top");
@@ -315,14 +318,16 @@ void CheckLayout(const Json& shot, const Json& dialog) {
     if (native["visible"].get<bool>() != p.visible) Fail(at + ": shown differs from the form");
     ++compared;
   }
-  if (compared < 30) Fail("the dialog's screenshot has only " + std::to_string(compared) + " control windows");
+  if (compared < 30)
+    Fail("the dialog's screenshot has only " + std::to_string(compared) + " control windows");
 }
 
 // The form's windows against the form's state: enabled and shown flags, texts, checks, the
 // combo box and the grid's rows, columns and selection.
 void CheckNativeDialog(const Json& native, const Json& dialog, const std::string& when) {
   const Json& model = dialog["controls"];
-  if (native["mainWindowEnabled"].get<bool>()) Fail(when + ": the main window takes input under the modal form");
+  if (native["mainWindowEnabled"].get<bool>())
+    Fail(when + ": the main window takes input under the modal form");
   for (const auto& [name, n] : native["controls"].items()) {
     const Json& m = model[name];
     const std::string at = when + ": " + name;
@@ -334,8 +339,8 @@ void CheckNativeDialog(const Json& native, const Json& dialog, const std::string
     if (cls == "TCheckBox" && n["checked"] != m["checked"]) Fail(at + ": checked differs");
     if ((cls == "TButton" || cls == "TCheckBox" || cls == "TGroupBox") && n["text"] != m["caption"])
       Fail(at + ": caption differs");
-    if (cls == "TComboBox" && (n["items"] != m["items"] || n["itemIndex"] != m["itemIndex"] ||
-                               n["text"] != m["text"]))
+    if (cls == "TComboBox" &&
+        (n["items"] != m["items"] || n["itemIndex"] != m["itemIndex"] || n["text"] != m["text"]))
       Fail(at + ": the combo box differs");
     if (cls == "TStringGrid") {
       const Json& cells = m["cells"];
@@ -343,9 +348,11 @@ void CheckNativeDialog(const Json& native, const Json& dialog, const std::string
       if (n["columns"] != cells[0]) Fail(at + ": the header differs from row 0");
       if (n["widths"] != m["colWidths"]) Fail(at + ": column widths differ");
       Json rows = Json::array();
-      for (std::size_t r = static_cast<std::size_t>(fixed); r < cells.size(); ++r) rows.push_back(cells[r]);
+      for (std::size_t r = static_cast<std::size_t>(fixed); r < cells.size(); ++r)
+        rows.push_back(cells[r]);
       if (n["rows"] != rows) Fail(at + ": the rows differ from the cells");
-      if (n["selected"].get<int>() != m["selectedRow"].get<int>() - fixed) Fail(at + ": the selected row differs");
+      if (n["selected"].get<int>() != m["selectedRow"].get<int>() - fixed)
+        Fail(at + ": the selected row differs");
       if (!n["fullRowSelect"].get<bool>()) Fail(at + ": rows are not selected whole");
     }
   }
@@ -423,8 +430,8 @@ int main(int argc, char** argv) {
         if (c["class"] == "SysTreeView32") tree = true;
         if (c.value("icon", false)) icon = true;
       }
-      if (texts.find("does not exist") != std::string::npos && texts.find("OK") != std::string::npos &&
-          icon && o["caption"] == "Error")
+      if (texts.find("does not exist") != std::string::npos &&
+          texts.find("OK") != std::string::npos && icon && o["caption"] == "Error")
         boxShown = true;
       if (tree && o["caption"] == "Select a directory...") folderShown = true;
     }
@@ -462,8 +469,10 @@ int main(int argc, char** argv) {
   if (nativeMenus != 3) Fail("expected 3 native-menu objects, saw " + std::to_string(nativeMenus));
   if (shots != 4) Fail("expected 4 screenshots, saw " + std::to_string(shots));
   if (layouts != 2) Fail("expected 2 screenshots of the dialog, saw " + std::to_string(layouts));
-  if (nativeDialogs != 4) Fail("expected 4 native-dialog objects, saw " + std::to_string(nativeDialogs));
-  if (!typedReachedModel) Fail("typing and clicking in the windows did not reach the form's controls");
+  if (nativeDialogs != 4)
+    Fail("expected 4 native-dialog objects, saw " + std::to_string(nativeDialogs));
+  if (!typedReachedModel)
+    Fail("typing and clicking in the windows did not reach the form's controls");
   if (!boxShown) Fail("the error box was not a real message box with its icon, text and OK");
   if (!folderShown) Fail("Browse... did not open the shell's folder dialog with its caption");
   if (!browsed) Fail("the folder chosen in the shell's dialog did not reach the directory box");
@@ -518,21 +527,21 @@ int main(int argc, char** argv) {
     Fail("the dialog opened by a native click did not open, answer 'dialog' and close");
 
   for (const std::string name : {"demo", "dialog"}) {
-  const auto withWindows = Lines(run + "/" + name + "-windows.jsonl");
-  const auto headless = Lines(run + "/" + name + "-headless.jsonl");
-  if (withWindows.size() < 10) Fail("the " + name + " session printed next to nothing");
-  if (withWindows != headless) {
-    Fail("the " + name + " session's JSON differs with windows from headless");
-    for (std::size_t i = 0; i < std::max(withWindows.size(), headless.size()); ++i) {
-      const std::string a = i < withWindows.size() ? withWindows[i] : "(none)";
-      const std::string b = i < headless.size() ? headless[i] : "(none)";
-      if (a != b) {
-        std::cerr << "  line " << i + 1 << " with windows: " << a.substr(0, 300)
-                  << "\n  headless: " << b.substr(0, 300) << '\n';
-        break;
+    const auto withWindows = Lines(run + "/" + name + "-windows.jsonl");
+    const auto headless = Lines(run + "/" + name + "-headless.jsonl");
+    if (withWindows.size() < 10) Fail("the " + name + " session printed next to nothing");
+    if (withWindows != headless) {
+      Fail("the " + name + " session's JSON differs with windows from headless");
+      for (std::size_t i = 0; i < std::max(withWindows.size(), headless.size()); ++i) {
+        const std::string a = i < withWindows.size() ? withWindows[i] : "(none)";
+        const std::string b = i < headless.size() ? headless[i] : "(none)";
+        if (a != b) {
+          std::cerr << "  line " << i + 1 << " with windows: " << a.substr(0, 300)
+                    << "\n  headless: " << b.substr(0, 300) << '\n';
+          break;
+        }
       }
     }
-  }
   }
   if (failures == 0) std::cout << "GuiCheck: all checks passed\n";
   return failures == 0 ? 0 : 1;

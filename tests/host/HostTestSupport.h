@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Env.h"
 #include "TempDir.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/ide/Ide.h"
-#include "Env.h"
 
 namespace qzhost::testing {
 

@@ -167,10 +167,14 @@ TEST_F(IdeTest, StrictEndsTheRunFailedOnALoadErrorOrAnExceptionInTheErrorBox) {
   };
   const Case cases[] = {
       {"", {"--strict"}, "menu &File\n", nullptr},
-      {"", {"--strict", "--expert", missing}, "menu &File\n",
+      {"",
+       {"--strict", "--expert", missing},
+       "menu &File\n",
        "--strict: 1 add-in could not be loaded; exit status 1"},
       {"", {"--expert", missing}, "menu &File\n", nullptr},
-      {"throw-click", {"--strict"}, "click &Tools \"Test &Action\"\nanswer ok\n",
+      {"throw-click",
+       {"--strict"},
+       "click &Tools \"Test &Action\"\nanswer ok\n",
        "--strict: 1 exception reached the IDE's error box; exit status 1"},
   };
   for (const Case& c : cases) {
@@ -409,8 +413,7 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
     EXPECT_EQ(help.Run(), 0);
     std::string names;
     const Json listed = OfType(help.lines(), "help").at(0)["commands"];
-    for (const Json& c : listed)
-      names += c["name"].get<std::string>() + " ";
+    for (const Json& c : listed) names += c["name"].get<std::string>() + " ";
     EXPECT_EQ(names.find("native-"), std::string::npos) << names;
     EXPECT_NE(names.find("menu click"), std::string::npos) << names;
   }
@@ -453,7 +456,8 @@ TEST_F(IdeTest, TestAidsChangeWhatTheAddInFinds) {
   }
   // The command line refuses such a name (Options_test); options made in-process are refused
   // when the IDE starts.
-  Options options = ParseOptions({"qzhost", "--json", "--registry", (dir.path() / "h.db").string()}, "");
+  Options options =
+      ParseOptions({"qzhost", "--json", "--registry", (dir.path() / "h.db").string()}, "");
   options.without.push_back("NoSuchItem");
   std::istringstream in;
   StreamLineSource source(in);

@@ -100,9 +100,8 @@ TEST(InterpreterTest, AReadGivenUpEndsAFinishedScopeAndLosesNoLine) {
   Scope scope(modalCommands);
   input.onAbandon = [&] { scope.finished = interpreter.currentScope() == &scope; };
   bool finished = false;
-  interpreter.commands().Add({"open", "open", "opens a modal", true, [&](CommandCall&) {
-                                finished = interpreter.RunModal(scope);
-                              }});
+  interpreter.commands().Add({"open", "open", "opens a modal", true,
+                              [&](CommandCall&) { finished = interpreter.RunModal(scope); }});
 
   interpreter.RunInput();
   EXPECT_TRUE(finished) << "the modal ended as finished, not as the end of the input";

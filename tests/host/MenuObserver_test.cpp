@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qzhost/ide/ToolServices.h"
 #include "qzhost/menu/MenuServices.h"
 #include "qzhost/menu/StandardMenus.h"
-#include "qzhost/ide/ToolServices.h"
 
 namespace qzhost {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qzhost/ide/ToolServices.h"
 #include "qzhost/menu/MenuServices.h"
 #include "qzhost/menu/StandardMenus.h"
-#include "qzhost/ide/ToolServices.h"
 
 namespace qzhost {
 namespace {
@@ -356,7 +356,9 @@ TEST(ChildListLargeTest, KeepsItsOrderPastTheHeapNodes) {
     }
   };
   // A position among the last 300 of 0 .. last.
-  auto nearEnd = [&](std::size_t last) { return last - std::min<std::size_t>(last, random() % 300); };
+  auto nearEnd = [&](std::size_t last) {
+    return last - std::min<std::size_t>(last, random() % 300);
+  };
   auto grow = [&](int items) {
     for (int n = 0; n < items; ++n) {
       const std::size_t at = nearEnd(model.size());

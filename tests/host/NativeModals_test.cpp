@@ -40,11 +40,14 @@ class FakeWindows final : public NativeModals {
     run();
   }
   void ShowPopup(PopupScope& scope, int x, int y, const std::function<void()>& run) override {
-    calls.push_back("popup " + scope.menu.Name() + " " + std::to_string(x) + "," + std::to_string(y));
+    calls.push_back("popup " + scope.menu.Name() + " " + std::to_string(x) + "," +
+                    std::to_string(y));
     run();
   }
   void FormShown(classlib::TCustomForm& form) override { calls.push_back("shown " + form.Name()); }
-  void FormHidden(classlib::TCustomForm& form) override { calls.push_back("hidden " + form.Name()); }
+  void FormHidden(classlib::TCustomForm& form) override {
+    calls.push_back("hidden " + form.Name());
+  }
   void CursorChanged(int cursor) override { calls.push_back("cursor " + std::to_string(cursor)); }
   void ProcessMessages() override { calls.push_back("process"); }
 
@@ -82,9 +85,8 @@ TEST_F(NativeModalsTest, EveryModalGoesThroughTheWindowsAroundTheScriptsLoop) {
   classlib::Screen->SetCursor(classlib::crHourGlass);
   classlib::Application->ProcessMessages();
 
-  EXPECT_EQ(windows.calls,
-            (std::vector<std::string>{"box Sure?", "form Form1", "popup Menu 3,4", "cursor -11",
-                                      "process"}));
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"box Sure?", "form Form1", "popup Menu 3,4",
+                                                     "cursor -11", "process"}));
   const auto lines = run.lines();
   ASSERT_EQ(OfType(lines, "message-box-close").size(), 1u);
   EXPECT_EQ(OfType(lines, "message-box-close")[0]["button"], "yes");

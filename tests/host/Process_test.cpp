@@ -115,8 +115,8 @@ TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
       {{"--frobnicate", "--json"}, "unknown option --frobnicate (try --help)"},
       {{"--json", "--registry-wait", "x"},
        "--registry-wait needs a number of milliseconds from 0 to 3600000, not 'x'"},
-      {{"--json", "--registry", hive, "--without", "NoSuchItem", "reg", "set", "Software\\W",
-        "N", "v"},
+      {{"--json", "--registry", hive, "--without", "NoSuchItem", "reg", "set", "Software\\W", "N",
+        "v"},
        "--without: the standard menus have no item named NoSuchItem"},
   };
   for (const auto& c : cases) {

@@ -10,8 +10,8 @@
 #include "HostTestSupport.h"
 #include "ReadFile.h"
 #include "os/Registry.h"
-#include "qzhost/script/Interpreter.h"
 #include "qzhost/registry/RegistryCommands.h"
+#include "qzhost/script/Interpreter.h"
 
 namespace qzhost {
 namespace {

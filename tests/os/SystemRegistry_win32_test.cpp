@@ -80,10 +80,10 @@ void RawWrite(const std::string& path, const std::string& name, DWORD type,
               const std::string& bytes) {
   const RawKey key(path, true);
   ASSERT_TRUE(key) << path;
-  EXPECT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, type,
-                           reinterpret_cast<const BYTE*>(bytes.data()),
-                           static_cast<DWORD>(bytes.size())),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegSetValueExA(key.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())),
+      ERROR_SUCCESS);
 }
 
 // The value names of a key in the order RegEnumValueA gives them.
@@ -161,7 +161,9 @@ class SystemRegistryTest : public ::testing::Test {
     return key.value_or(-1);
   }
   // A key path below the hive's root as a path below HKEY_CURRENT_USER.
-  std::string Full(const std::string& path) const { return path.empty() ? root_ : root_ + "\\" + path; }
+  std::string Full(const std::string& path) const {
+    return path.empty() ? root_ : root_ + "\\" + path;
+  }
   std::optional<RawValue> Journal() const { return RawRead(journal_, os::kRegistryJournalValue); }
 
   static std::string UniqueBase() {
@@ -225,7 +227,8 @@ TEST_F(SystemRegistryTest, NamesIgnoreLetterCaseAndKeepTheirOwn) {
   hive_->SetValue(key, "ParentMenu", RegType::Sz, "first");
   hive_->SetValue(key, "PARENTMENU", RegType::Sz, "second");
   EXPECT_EQ(hive_->Values(key), (std::vector<RegValue>{{"ParentMenu", RegType::Sz, "second"}}));
-  EXPECT_EQ(RawNames(Full("Software\\Marhaven\\QZ Expert")), std::vector<std::string>{"ParentMenu"});
+  EXPECT_EQ(RawNames(Full("Software\\Marhaven\\QZ Expert")),
+            std::vector<std::string>{"ParentMenu"});
   EXPECT_TRUE(hive_->DeleteValue(key, "pArEnTmEnU"));
   EXPECT_FALSE(hive_->DeleteValue(key, "ParentMenu"));
 }
@@ -272,7 +275,8 @@ TEST_F(SystemRegistryTest, AKeyIdNamesNothingOnceItsKeyIsDeleted) {
     hive_->SetValue(c, "Caption1", RegType::Sz, "x");
     ADD_FAILURE() << "wrote through the id of a deleted key";
   } catch (const RegistryError& e) {
-    EXPECT_TRUE(Contains(e.what(), "Caption1") && Contains(e.what(), "no longer exists")) << e.what();
+    EXPECT_TRUE(Contains(e.what(), "Caption1") && Contains(e.what(), "no longer exists"))
+        << e.what();
   }
   EXPECT_TRUE(hive_->Values(again).empty());
 
@@ -331,7 +335,8 @@ TEST_F(SystemRegistryTest, ATransactionSeesItsOwnChangesAndOnlyTheOutermostCommi
     EXPECT_THROW(outer.Commit(), RegistryError);
     EXPECT_EQ(os::DwordFromData(hive_->GetValue(made, "x")->data), 7u);  // the id stays good
   }
-  EXPECT_EQ(ByName(other->Values(otherKey)), (std::map<std::string, std::string>{{"a", "1"}, {"c", "3"}}));
+  EXPECT_EQ(ByName(other->Values(otherKey)),
+            (std::map<std::string, std::string>{{"a", "1"}, {"c", "3"}}));
   EXPECT_FALSE(RawKeyExists(Full("K\\Gone")));
   EXPECT_EQ(RawRead(Full("K\\New"), "x"), (RawValue{REG_DWORD, os::DwordData(7)}));
   EXPECT_FALSE(Journal().has_value());
@@ -341,7 +346,8 @@ TEST_F(SystemRegistryTest, ATransactionSeesItsOwnChangesAndOnlyTheOutermostCommi
     hive_->SetValue(key, "a", RegType::Sz, "lost");
     EXPECT_TRUE(hive_->DeleteKey("K"));
   }
-  EXPECT_EQ(ByName(other->Values(otherKey)), (std::map<std::string, std::string>{{"a", "1"}, {"c", "3"}}));
+  EXPECT_EQ(ByName(other->Values(otherKey)),
+            (std::map<std::string, std::string>{{"a", "1"}, {"c", "3"}}));
   EXPECT_EQ(hive_->GetValue(key, "a")->data, "1");
 }
 
@@ -403,7 +409,8 @@ TEST_F(SystemRegistryTest, AJournalThatCannotBeReadIsRefusedAndLeftAsItIs) {
     }
     EXPECT_THROW(hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\lost"), RegistryError);
     EXPECT_EQ(Journal(), (RawValue{REG_BINARY, c.bytes}));
-    EXPECT_EQ(RawRead(Full("Settings"), "Directory1"), (RawValue{REG_SZ, std::string("C:\\kept\0", 8)}));
+    EXPECT_EQ(RawRead(Full("Settings"), "Directory1"),
+              (RawValue{REG_SZ, std::string("C:\\kept\0", 8)}));
   }
   ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, journal_.c_str()), ERROR_SUCCESS);
   EXPECT_EQ(hive_->GetValue(key, "Directory1")->data, "C:\\kept");
@@ -496,7 +503,8 @@ TEST_F(SystemRegistryTest, ChangesWaitForTheLockAtMostTheLimitAndReadsNotAtAll) 
       change();
       ADD_FAILURE() << "a change went through while another program held the lock";
     } catch (const RegistryError& e) {
-      EXPECT_TRUE(Contains(e.what(), "another program kept the registry locked for longer than 50 ms"))
+      EXPECT_TRUE(
+          Contains(e.what(), "another program kept the registry locked for longer than 50 ms"))
           << e.what();
     }
   };

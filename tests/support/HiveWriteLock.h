@@ -15,8 +15,8 @@ class HiveWriteLock {
  public:
   explicit HiveWriteLock(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, "BEGIN IMMEDIATE; UPDATE reg_keys SET name = name || ' (held)'",
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, "BEGIN IMMEDIATE; UPDATE reg_keys SET name = name || ' (held)'", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
       const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       throw std::runtime_error("cannot hold the write lock of " + path + ": " + message);

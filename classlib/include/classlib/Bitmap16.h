@@ -48,8 +48,7 @@ class Bitmap16 {
   Bitmap16(int width, int height, std::uint8_t background)
       : width_(width < 0 ? 0 : width),
         height_(height < 0 ? 0 : height),
-        pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-                background) {}
+        pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background) {}
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -121,7 +120,7 @@ class Bitmap16 {
     PutLittleEndian(out, pixels_per_metre, 4);
     PutLittleEndian(out, pixels_per_metre, 4);
     PutLittleEndian(out, static_cast<std::uint32_t>(kPalette.size()), 4);  // colours used
-    PutLittleEndian(out, 0, 4);                                             // all important
+    PutLittleEndian(out, 0, 4);                                            // all important
     // 0x00RRGGBB stored little-endian is the file's blue, green, red, 0.
     for (std::uint32_t colour : kPalette) PutLittleEndian(out, colour, 4);
     for (int y = height_ - 1; y >= 0; --y) {

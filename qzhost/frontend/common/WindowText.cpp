@@ -20,18 +20,19 @@ void RenderNativeMenuItems(std::ostream& out, const Json& items, int depth) {
 // A rectangle: "at LEFT,TOP size WIDTHxHEIGHT", or "at LEFT,TOP to RIGHT,BOTTOM".
 std::string Rect(const Json& r) {
   if (r.contains("width"))
-    return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " size " + PlainText(r["width"]) + 'x' +
-           PlainText(r["height"]);
-  return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " to " + PlainText(r["right"]) + ',' +
-         PlainText(r["bottom"]);
+    return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " size " +
+           PlainText(r["width"]) + 'x' + PlainText(r["height"]);
+  return "at " + PlainText(r["left"]) + ',' + PlainText(r["top"]) + " to " + PlainText(r["right"]) +
+         ',' + PlainText(r["bottom"]);
 }
 
 void RenderScreenshot(std::ostream& out, const Json& o) {
-  out << "saved " << PlainText(o["file"]) << " (" << PlainText(o["width"]) << 'x' << PlainText(o["height"]) << ')';
+  out << "saved " << PlainText(o["file"]) << " (" << PlainText(o["width"]) << 'x'
+      << PlainText(o["height"]) << ')';
   if (o.contains("form")) {
     // The open form's window: where its client area lies, then each control's window in it.
-    out << ": the form " << PlainText(o["form"]) << ", its client area at " << PlainText(o["client"]["left"])
-        << ',' << PlainText(o["client"]["top"]) << '\n';
+    out << ": the form " << PlainText(o["form"]) << ", its client area at "
+        << PlainText(o["client"]["left"]) << ',' << PlainText(o["client"]["top"]) << '\n';
     for (const auto& [name, control] : o["controls"].items())
       out << "  " << name << ' ' << Rect(control)
           << (control.value("visible", true) ? "" : " hidden") << '\n';
@@ -45,7 +46,8 @@ void RenderScreenshot(std::ostream& out, const Json& o) {
   // The windows taken (the main window, then each menu's), then the last menu's items.
   if (o.contains("windows"))
     for (const Json& window : o["windows"]) out << "  window " << Rect(window) << '\n';
-  for (const Json& item : o["items"]) out << "  " << PlainText(item["caption"]) << ' ' << Rect(item) << '\n';
+  for (const Json& item : o["items"])
+    out << "  " << PlainText(item["caption"]) << ' ' << Rect(item) << '\n';
 }
 
 std::string Quoted(const Json& text) { return '"' + PlainText(text) + '"'; }
@@ -67,7 +69,8 @@ void RenderNativeControl(std::ostream& out, const std::string& name, const Json&
   if (!c.value("visible", true)) out << " hidden";
   for (const char* state : {"focused", "checked", "default", "icon", "fullRowSelect"})
     if (c.value(state, false)) out << ' ' << state;
-  if (c.contains("items")) out << " items=" << List(c["items"]) << " index=" << PlainText(c["itemIndex"]);
+  if (c.contains("items"))
+    out << " items=" << List(c["items"]) << " index=" << PlainText(c["itemIndex"]);
   if (c.contains("picture"))
     out << (c["picture"].is_null() ? std::string(" no picture")
                                    : " picture " + PlainText(c["picture"]["width"]) + 'x' +
@@ -85,7 +88,8 @@ void RenderNative(std::ostream& out, const std::string& type, const Json& o) {
     out << "form " << PlainText(o["form"]) << ' ' << Quoted(o["caption"])
         << (o.value("enabled", false) ? ", enabled" : ", disabled") << ", the main window "
         << (o.value("mainWindowEnabled", false) ? "enabled" : "disabled") << '\n';
-    for (const auto& [name, control] : o["controls"].items()) RenderNativeControl(out, name, control);
+    for (const auto& [name, control] : o["controls"].items())
+      RenderNativeControl(out, name, control);
   } else if (type == "native-window") {
     out << "system dialog " << Quoted(o["caption"])
         << (o.value("owner", false) ? ", owned by the window in front"
@@ -98,7 +102,8 @@ void RenderNative(std::ostream& out, const std::string& type, const Json& o) {
       return;
     }
     out << "splash window " << PlainText(o["width"]) << 'x' << PlainText(o["height"]) << '\n';
-    for (const Json& control : o["controls"]) RenderNativeControl(out, PlainText(control["name"]), control);
+    for (const Json& control : o["controls"])
+      RenderNativeControl(out, PlainText(control["name"]), control);
   } else {  // native-cursor
     out << "native cursors:" << (o["changes"].empty() ? " (none)" : "") << '\n';
     for (const Json& c : o["changes"])
@@ -118,7 +123,8 @@ void AddWindowText(Output& output) {
   output.AddRenderer("screenshot", RenderScreenshot);
   output.AddRenderer("native-menu", RenderNativeMenu);
   for (const char* type : {"native-dialog", "native-window", "native-splash", "native-cursor"})
-    output.AddRenderer(type, [](std::ostream& out, const Json& o) { RenderNative(out, PlainText(o["type"]), o); });
+    output.AddRenderer(
+        type, [](std::ostream& out, const Json& o) { RenderNative(out, PlainText(o["type"]), o); });
 }
 
 }  // namespace qzhost

@@ -32,12 +32,14 @@ FormWindow* OwnerOf(HWND window) {
 }
 
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (FormWindow* owner = OwnerOf(window)) return owner->HandleContainer(window, message, wParam, lParam);
+  if (FormWindow* owner = OwnerOf(window))
+    return owner->HandleContainer(window, message, wParam, lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (FormWindow* owner = OwnerOf(window)) return owner->HandleImage(window, message, wParam, lParam);
+  if (FormWindow* owner = OwnerOf(window))
+    return owner->HandleImage(window, message, wParam, lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -82,7 +84,8 @@ HFONT MakeFont(const std::string& name, int height, unsigned style) {
   return CreateFontA(height, 0, 0, 0, (style & classlib::fsBold) != 0 ? FW_BOLD : FW_NORMAL,
                      (style & classlib::fsItalic) != 0, (style & classlib::fsUnderline) != 0,
                      (style & classlib::fsStrikeOut) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name.c_str());
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     name.c_str());
 }
 
 std::string WindowText(HWND window) {
@@ -233,7 +236,7 @@ void FormWindow::CreateView(TControl& control, HWND parentWindow) {
   } else if (auto* label = dynamic_cast<classlib::TLabel*>(&control)) {
     kind = Kind::kLabel;
     windowClass = "STATIC";
-    style |= label->Alignment() == classlib::TAlignment::taCenter        ? SS_CENTER
+    style |= label->Alignment() == classlib::TAlignment::taCenter         ? SS_CENTER
              : label->Alignment() == classlib::TAlignment::taRightJustify ? SS_RIGHT
              : label->WordWrap()                                          ? SS_LEFT
                                                                           : SS_LEFTNOWORDWRAP;
@@ -457,7 +460,8 @@ void FormWindow::SyncGrid(View& view) {
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
   const int fixedRows = grid.FixedRows();
   // Columns, their header texts (the first fixed row) and widths.
-  int columns = header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  int columns =
+      header != nullptr ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
   while (columns > grid.ColCount()) SendMessageA(list, LVM_DELETECOLUMN, --columns, 0);
   for (int c = 0; c < grid.ColCount(); ++c) {
     const std::string& title = fixedRows > 0 ? grid.Cells(c, 0) : std::string();
@@ -466,7 +470,8 @@ void FormWindow::SyncGrid(View& view) {
     column.pszText = const_cast<char*>(title.c_str());
     column.cx = grid.ColWidths(c);
     if (c >= columns) {
-      SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+      SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+                   reinterpret_cast<LPARAM>(&column));
       ++columns;
     } else {
       SendMessageA(list, LVM_SETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
@@ -495,7 +500,8 @@ void FormWindow::SyncGrid(View& view) {
     }
   // The selection: the selected rows, the top one focused.
   for (int r = 0; r < rows; ++r) {
-    const bool selected = r + fixedRows >= grid.Selection().Top && r + fixedRows <= grid.Selection().Bottom;
+    const bool selected =
+        r + fixedRows >= grid.Selection().Top && r + fixedRows <= grid.Selection().Bottom;
     const UINT want = selected ? LVIS_SELECTED : 0;
     const UINT focus = r + fixedRows == grid.Row() ? LVIS_FOCUSED : 0;
     const UINT state = static_cast<UINT>(
@@ -622,7 +628,8 @@ void FormWindow::DrawButton(const DRAWITEMSTRUCT& item) {
     if (caption[i] == '&' && i + 1 < caption.size()) ++i;
     shown += caption[i];
   }
-  if (!shown.empty()) GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &textSize);
+  if (!shown.empty())
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &textSize);
   const int spacing = glyphWidth > 0 && !shown.empty() ? std::max(0, button.Spacing()) : 0;
   const int total = glyphWidth + spacing + textSize.cx;
   int x = r.left + (r.right - r.left - total) / 2 + offset;
@@ -669,7 +676,8 @@ void FormWindow::PaintContainer(HWND window) {
     auto& panel = static_cast<classlib::TPanel&>(view->control);
     auto edge = [&](classlib::TPanelBevel bevel) {
       if (bevel == classlib::TPanelBevel::bvNone) return;
-      const UINT kind = bevel == classlib::TPanelBevel::bvLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER;
+      const UINT kind =
+          bevel == classlib::TPanelBevel::bvLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER;
       for (int i = 0; i < std::max(1, panel.BevelWidth()); ++i) {
         DrawEdge(dc, &r, kind, BF_RECT);
         InflateRect(&r, -1, -1);
@@ -762,9 +770,10 @@ LRESULT FormWindow::HandleImage(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-      const classlib::TMouseButton button = message == WM_LBUTTONDOWN   ? classlib::TMouseButton::mbLeft
-                                            : message == WM_RBUTTONDOWN ? classlib::TMouseButton::mbRight
-                                                                        : classlib::TMouseButton::mbMiddle;
+      const classlib::TMouseButton button =
+          message == WM_LBUTTONDOWN   ? classlib::TMouseButton::mbLeft
+          : message == WM_RBUTTONDOWN ? classlib::TMouseButton::mbRight
+                                      : classlib::TMouseButton::mbMiddle;
       classlib::TShiftState shift = 0;
       if ((wParam & MK_SHIFT) != 0) shift |= classlib::ssShift;
       if ((wParam & MK_CONTROL) != 0) shift |= classlib::ssCtrl;
@@ -786,10 +795,12 @@ bool FormWindow::PreTranslate(const MSG& message) {
   if (!Contains(message.hwnd)) return false;
   if (message.message == WM_KEYDOWN) {
     // A dropped-down list takes its own Enter and Escape.
-    if (View* view = ViewOf(GetParent(message.hwnd)); view != nullptr && view->kind == Kind::kCombo &&
+    if (View* view = ViewOf(GetParent(message.hwnd));
+        view != nullptr && view->kind == Kind::kCombo &&
         SendMessageA(view->window, CB_GETDROPPEDSTATE, 0, 0) != 0)
       return false;
-    if (View* view = ViewOf(message.hwnd); view != nullptr && view->kind == Kind::kCombo &&
+    if (View* view = ViewOf(message.hwnd);
+        view != nullptr && view->kind == Kind::kCombo &&
         SendMessageA(view->window, CB_GETDROPPEDSTATE, 0, 0) != 0)
       return false;
     switch (message.wParam) {
@@ -809,7 +820,8 @@ bool FormWindow::PreTranslate(const MSG& message) {
         return false;
     }
   }
-  if (message.message == WM_CHAR && (message.wParam == '\r' || message.wParam == 27 || message.wParam == '\t'))
+  if (message.message == WM_CHAR &&
+      (message.wParam == '\r' || message.wParam == 27 || message.wParam == '\t'))
     return true;  // their keys were taken above
   if (message.message == WM_SYSCHAR) {
     const char key = static_cast<char>(message.wParam);
@@ -872,7 +884,8 @@ Json FormWindow::Describe(const TControl& control) const {
       column.mask = LVCF_TEXT | LVCF_WIDTH;
       column.pszText = text;
       column.cchTextMax = sizeof text;
-      SendMessageA(window, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+      SendMessageA(window, LVM_GETCOLUMNA, static_cast<WPARAM>(c),
+                   reinterpret_cast<LPARAM>(&column));
       titles.push_back(JsonText(text));
       widths.push_back(column.cx);
     }
@@ -885,7 +898,8 @@ Json FormWindow::Describe(const TControl& control) const {
         cell.iSubItem = c;
         cell.pszText = text;
         cell.cchTextMax = sizeof text;
-        SendMessageA(window, LVM_GETITEMTEXTA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&cell));
+        SendMessageA(window, LVM_GETITEMTEXTA, static_cast<WPARAM>(r),
+                     reinterpret_cast<LPARAM>(&cell));
         row.push_back(JsonText(text));
       }
       rows.push_back(row);
@@ -894,16 +908,18 @@ Json FormWindow::Describe(const TControl& control) const {
     j["widths"] = widths;
     j["rows"] = rows;
     j["selected"] = SendMessageA(window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    j["fullRowSelect"] = (SendMessageA(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) &
-                          LVS_EX_FULLROWSELECT) != 0;
+    j["fullRowSelect"] =
+        (SendMessageA(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT) != 0;
   }
   return j;
 }
 
 void FormWindow::Input(const TControl* control, const std::string& action, const std::string& arg) {
   if (action == "key") {
-    const WPARAM key = arg == "enter" ? VK_RETURN : arg == "escape" ? VK_ESCAPE
-                       : arg == "tab"  ? VK_TAB : 0;
+    const WPARAM key = arg == "enter"    ? VK_RETURN
+                       : arg == "escape" ? VK_ESCAPE
+                       : arg == "tab"    ? VK_TAB
+                                         : 0;
     if (key == 0) throw std::invalid_argument("the keys are enter, escape and tab");
     HWND focus = GetFocus();
     PostMessageA(Contains(focus) ? focus : window_, WM_KEYDOWN, key, 1);
@@ -933,7 +949,8 @@ void FormWindow::Input(const TControl* control, const std::string& action, const
     } else {
       // A click in the row's first cell.
       RECT cell{LVIR_BOUNDS, 0, 0, 0};
-      SendMessageA(window, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
+      SendMessageA(window, LVM_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&cell));
       const LPARAM at = MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2);
       SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
       SendMessageA(window, WM_LBUTTONUP, 0, at);

@@ -73,8 +73,19 @@ class FormWindow final : public classlib::NativeView {
   LRESULT HandleImage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  enum class Kind { kPanel, kGroupBox, kLabel, kButton, kBitBtn, kEdit, kCheckBox, kCombo, kGrid,
-                    kImage, kOther };
+  enum class Kind {
+    kPanel,
+    kGroupBox,
+    kLabel,
+    kButton,
+    kBitBtn,
+    kEdit,
+    kCheckBox,
+    kCombo,
+    kGrid,
+    kImage,
+    kOther
+  };
   struct View final : classlib::NativeView {
     View(FormWindow& form, classlib::TControl& shown, Kind what)
         : owner(form), control(shown), kind(what) {}
@@ -109,7 +120,7 @@ class FormWindow final : public classlib::NativeView {
   std::vector<std::unique_ptr<View>> views_;
   std::unordered_map<HWND, View*> byWindow_;
   std::unordered_map<const classlib::TControl*, View*> byControl_;
-  int syncing_ = 0;                // the windows are being set from the model
+  int syncing_ = 0;                  // the windows are being set from the model
   bool gridSelectedByUser_ = false;  // a row change came with the click being handled
 };
 

@@ -61,10 +61,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // what was taken.
 struct PendingShot {
   std::string path;
-  std::vector<HMENU> menus;    // the menu bar first, the menu whose items are reported last
-  std::vector<UINT> openers;   // in menus[i], the native position of the item opening menus[i + 1]
-  int stepsLeft = 0;           // keys to send before the menus count as not opening
-  ULONGLONG openSince = 0;     // when all the menus were first seen open
+  std::vector<HMENU> menus;   // the menu bar first, the menu whose items are reported last
+  std::vector<UINT> openers;  // in menus[i], the native position of the item opening menus[i + 1]
+  int stepsLeft = 0;          // keys to send before the menus count as not opening
+  ULONGLONG openSince = 0;    // when all the menus were first seen open
   bool taken = false;
   std::string error;
   RECT picture{};
@@ -100,14 +100,22 @@ struct OpenBox {
 
 const char* ButtonName(int id) {
   switch (id) {
-    case IDOK: return "ok";
-    case IDCANCEL: return "cancel";
-    case IDABORT: return "abort";
-    case IDRETRY: return "retry";
-    case IDIGNORE: return "ignore";
-    case IDYES: return "yes";
-    case IDNO: return "no";
-    default: return nullptr;
+    case IDOK:
+      return "ok";
+    case IDCANCEL:
+      return "cancel";
+    case IDABORT:
+      return "abort";
+    case IDRETRY:
+      return "retry";
+    case IDIGNORE:
+      return "ignore";
+    case IDYES:
+      return "yes";
+    case IDNO:
+      return "no";
+    default:
+      return nullptr;
   }
 }
 
@@ -116,13 +124,26 @@ bool BoxButtons(classlib::TMsgDlgButtons buttons, UINT& flags) {
   using namespace classlib;
   const TMsgDlgButtons closing = buttons & ~static_cast<TMsgDlgButtons>(mbHelp);
   switch (closing) {
-    case mbOK: flags = MB_OK; break;
-    case mbOK | mbCancel: flags = MB_OKCANCEL; break;
-    case mbYes | mbNo: flags = MB_YESNO; break;
-    case mbYes | mbNo | mbCancel: flags = MB_YESNOCANCEL; break;
-    case mbRetry | mbCancel: flags = MB_RETRYCANCEL; break;
-    case mbAbort | mbRetry | mbIgnore: flags = MB_ABORTRETRYIGNORE; break;
-    default: return false;
+    case mbOK:
+      flags = MB_OK;
+      break;
+    case mbOK | mbCancel:
+      flags = MB_OKCANCEL;
+      break;
+    case mbYes | mbNo:
+      flags = MB_YESNO;
+      break;
+    case mbYes | mbNo | mbCancel:
+      flags = MB_YESNOCANCEL;
+      break;
+    case mbRetry | mbCancel:
+      flags = MB_RETRYCANCEL;
+      break;
+    case mbAbort | mbRetry | mbIgnore:
+      flags = MB_ABORTRETRYIGNORE;
+      break;
+    default:
+      return false;
   }
   if ((buttons & mbHelp) != 0) flags |= MB_HELP;
   return true;
@@ -236,9 +257,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     table.Add({"native-input", "native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close",
                "sends a window of the open form what its user's action would", true,
                [this](CommandCall& call) { NativeInput(call); }});
-    table.Add({"native-window", "native-window",
-               "shows the system dialog in front (a message box, the folder dialog) and its controls",
-               true, [this](CommandCall& call) { NativeWindow(call); }});
+    table.Add(
+        {"native-window", "native-window",
+         "shows the system dialog in front (a message box, the folder dialog) and its controls",
+         true, [this](CommandCall& call) { NativeWindow(call); }});
     table.Add({"native-cursor", "native-cursor",
                "shows the real cursors set for the screen cursor so far", true,
                [this](CommandCall& call) { NativeCursor(call); }});
@@ -317,15 +339,24 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
       return;
     }
     switch (scope.request.type) {
-      case classlib::TMsgDlgType::mtWarning: flags |= MB_ICONWARNING; break;
-      case classlib::TMsgDlgType::mtError: flags |= MB_ICONERROR; break;
-      case classlib::TMsgDlgType::mtInformation: flags |= MB_ICONINFORMATION; break;
-      case classlib::TMsgDlgType::mtConfirmation: flags |= MB_ICONQUESTION; break;
-      case classlib::TMsgDlgType::mtCustom: break;
+      case classlib::TMsgDlgType::mtWarning:
+        flags |= MB_ICONWARNING;
+        break;
+      case classlib::TMsgDlgType::mtError:
+        flags |= MB_ICONERROR;
+        break;
+      case classlib::TMsgDlgType::mtInformation:
+        flags |= MB_ICONINFORMATION;
+        break;
+      case classlib::TMsgDlgType::mtConfirmation:
+        flags |= MB_ICONQUESTION;
+        break;
+      case classlib::TMsgDlgType::mtCustom:
+        break;
     }
     static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
     const auto type = static_cast<std::size_t>(scope.request.type);
-    std::string caption = type < 4 ? kCaptions[type]
+    std::string caption = type < 4                           ? kCaptions[type]
                           : classlib::Application != nullptr ? classlib::Application->Title()
                                                              : std::string();
     OpenBox box{scope, run, nullptr, nullptr, false, nullptr};
@@ -397,8 +428,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
 
   void CursorChanged(int cursor) override {
     cursor_ = cursor;
-    HCURSOR native = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(
-                                              cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
+    HCURSOR native = LoadCursorA(
+        nullptr, reinterpret_cast<LPCSTR>(cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
     SetCursor(native);
     cursors_.push_back({{"cursor", cursor},
                         {"native", cursor == classlib::crHourGlass ? "wait" : "arrow"},
@@ -430,7 +461,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   bool Filter(const MSG& message) {
     if (!forms_.empty() && forms_.back()->PreTranslate(message)) return true;
     // The keys of a system dialog (a message box, the folder dialog) work as in its own loop.
-    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST &&
+        message.message <= WM_KEYLAST) {
       HWND root = GetAncestor(message.hwnd, GA_ROOT);
       char name[16] = {};
       GetClassNameA(root, name, sizeof name);
@@ -478,11 +510,13 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         continue;
       }
-      UINT flags = MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
+      UINT flags =
+          MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
       if (item->Count() > 0) {
         HMENU sub = CreatePopupMenu();
         BuildPopup(sub, *item, items);
-        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), item->Caption().c_str());
+        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                    item->Caption().c_str());
       } else {
         items.push_back(item);
         AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
@@ -519,10 +553,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
                       {"height", r.rect.bottom - r.rect.top},
                       {"visible", r.visible}};
       if (const auto* image = dynamic_cast<const classlib::TImage*>(r.control))
-        control["picture"] = image->Picture().Bitmap().Empty()
-                                 ? Json(nullptr)
-                                 : Json{{"width", image->Picture().Width()},
-                                        {"height", image->Picture().Height()}};
+        control["picture"] =
+            image->Picture().Bitmap().Empty()
+                ? Json(nullptr)
+                : Json{{"width", image->Picture().Width()}, {"height", image->Picture().Height()}};
       splash_.controls.push_back(std::move(control));
     }
   }
@@ -564,7 +598,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   void NativeInput(CommandCall& call) {
     const auto args = call.args();
     if (args.size() < 2 || args.size() > 3)
-      throw CommandError("usage: native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close");
+      throw CommandError(
+          "usage: native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close");
     FormWindow& form = OpenForm();
     const classlib::TControl* control = nullptr;
     if (args[0] != "-") {
@@ -717,8 +752,9 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
       EndMenu();
       return;
     }
-    const bool onOpener = (GetMenuState(shot.menus[depth - 1], shot.openers[depth - 1],
-                                        MF_BYPOSITION) & MF_HILITE) != 0;
+    const bool onOpener =
+        (GetMenuState(shot.menus[depth - 1], shot.openers[depth - 1], MF_BYPOSITION) & MF_HILITE) !=
+        0;
     const bool onBar = depth == 1;
     // The menus' loop takes the keys from the thread's queue, whatever window they are for.
     PostMessageA(window_, WM_KEYDOWN, onOpener == onBar ? VK_DOWN : VK_RIGHT, 0);
@@ -774,13 +810,14 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
           {"width", r.rect.right - r.rect.left},
           {"height", r.rect.bottom - r.rect.top},
           {"visible", r.visible}};
-    ide_->output().Emit({{"type", "screenshot"},
-                         {"file", JsonText(path)},
-                         {"form", JsonText(FormName(form.form()))},
-                         {"client", {{"left", client.x - picture.left}, {"top", client.y - picture.top}}},
-                         {"controls", controls},
-                         {"width", picture.right - picture.left},
-                         {"height", picture.bottom - picture.top}});
+    ide_->output().Emit(
+        {{"type", "screenshot"},
+         {"file", JsonText(path)},
+         {"form", JsonText(FormName(form.form()))},
+         {"client", {{"left", client.x - picture.left}, {"top", client.y - picture.top}}},
+         {"controls", controls},
+         {"width", picture.right - picture.left},
+         {"height", picture.bottom - picture.top}});
   }
 
   void Screenshot(CommandCall& call) {
@@ -791,7 +828,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     const MenuNode* node = Resolve(menuPath);
     if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
     // The main window takes no input under a modal form: its menus do not open.
-    if (!forms_.empty()) throw CommandError("a form is open: the window's menus do not open under it");
+    if (!forms_.empty())
+      throw CommandError("a form is open: the window's menus do not open under it");
     PendingShot shot;
     shot.path = path;
     if (!menuPath.empty()) {
@@ -809,7 +847,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
           throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
         shot.openers.push_back(position);
         HMENU menu = menu_->SubmenuOf(at);
-        if (menu == nullptr) throw CommandError("the item '" + caption + "' has no submenu to open");
+        if (menu == nullptr)
+          throw CommandError("the item '" + caption + "' has no submenu to open");
         shot.menus.push_back(menu);
         shot.stepsLeft += 2 * GetMenuItemCount(menu) + 20;
       }
@@ -874,7 +913,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   PumpedInput input_;
   Ide* ide_ = nullptr;
   std::unique_ptr<NativeMenu> menu_;
-  PendingShot* shot_ = nullptr;  // a screenshot's menu is open
+  PendingShot* shot_ = nullptr;     // a screenshot's menu is open
   std::vector<FormWindow*> forms_;  // the modal forms on screen, innermost last (borrowed)
   std::map<const classlib::TCustomForm*, std::unique_ptr<FormWindow>> shown_;  // without a loop
   std::vector<OpenBox*> boxes_;

@@ -43,8 +43,8 @@ TEST(EmbeddedResources, RegisteredForTheModuleWhileItIsLoaded) {
   EXPECT_EQ(empty->size(), 0u);
 
   // Only this module holds them, and only under their own type.
-  EXPECT_FALSE(
-      FindResourceData(HInstanceOf(reinterpret_cast<const void*>(&ReadFile)), kRtRcData, "ALL_BYTES"));
+  EXPECT_FALSE(FindResourceData(HInstanceOf(reinterpret_cast<const void*>(&ReadFile)), kRtRcData,
+                                "ALL_BYTES"));
   EXPECT_FALSE(FindResourceData(handle, kRtBitmap, "ALL_BYTES"));
 
   module.reset();  // unloading withdraws them

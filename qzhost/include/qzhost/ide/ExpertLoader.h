@@ -39,9 +39,9 @@
 #include "ide/ExptIntf.h"
 #include "os/DynamicLibrary.h"
 #include "os/FileSystem.h"
+#include "qzhost/ide/ToolServices.h"
 #include "qzhost/menu/MenuTree.h"
 #include "qzhost/output/Output.h"
-#include "qzhost/ide/ToolServices.h"
 
 namespace qzhost {
 
@@ -69,7 +69,9 @@ class ExpertLoader {
   // not loaded again; the result is that of its first load.
   bool Load(const std::string& path, Source source = Source::kCommandLine);
   // A problem with an entry of the IDE's list of experts, reported as a load-error.
-  void ListError(const std::string& where, const std::string& message) { LoadError(where, message); }
+  void ListError(const std::string& where, const std::string& message) {
+    LoadError(where, message);
+  }
   // Ends every expert and unloads every add-in; emits a release event unless quiet.
   ReleaseResult ReleaseAll(bool quiet = false);
 

@@ -33,15 +33,15 @@
 #include "ide/ToolIntf.h"
 #include "qzhost/ide/Editor.h"
 #include "qzhost/ide/ExpertLoader.h"
-#include "qzhost/modal/FormCommands.h"
-#include "qzhost/modal/HostUserInterface.h"
-#include "qzhost/script/Interpreter.h"
-#include "qzhost/script/LineSource.h"
+#include "qzhost/ide/Options.h"
+#include "qzhost/ide/ToolServices.h"
 #include "qzhost/menu/MenuServices.h"
 #include "qzhost/menu/MenuTree.h"
-#include "qzhost/ide/Options.h"
+#include "qzhost/modal/FormCommands.h"
+#include "qzhost/modal/HostUserInterface.h"
 #include "qzhost/output/Output.h"
-#include "qzhost/ide/ToolServices.h"
+#include "qzhost/script/Interpreter.h"
+#include "qzhost/script/LineSource.h"
 
 namespace qzhost {
 

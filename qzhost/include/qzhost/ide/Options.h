@@ -1,6 +1,7 @@
 // Options: the host's command line.
 //
-//   --registry FILE   the current user's registry hive (default: the platform's own, os::CurrentUserHive)
+//   --registry FILE   the current user's registry hive (default: the platform's own,
+//   os::CurrentUserHive)
 //   --registry-wait MS  how long a change waits for another program's lock on the hive
 //   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost or in
 //                     ../lib/qzhost, then the IDE's list of experts in the registry)

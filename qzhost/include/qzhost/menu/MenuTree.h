@@ -102,7 +102,7 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
-  bool large = false;  // made in the list's large-page nodes, not on the heap
+  bool large = false;         // made in the list's large-page nodes, not on the heap
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 

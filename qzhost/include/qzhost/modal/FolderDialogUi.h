@@ -55,7 +55,8 @@ class FolderDialogUi final : public os::FolderDialogHandler {
   ~FolderDialogUi() override;
 
   // Makes this the OS layer's handler: folder dialogs are the OS layer's stand-in. With
-  // nativeDialogs, it drives the shell's own dialog window instead (os::SetNativeFolderDialogDriver).
+  // nativeDialogs, it drives the shell's own dialog window instead
+  // (os::SetNativeFolderDialogDriver).
   void Install(bool nativeDialogs = false);
   void RunFolderDialog(os::FolderDialog& dialog) override;
 

@@ -28,9 +28,9 @@
 
 #include "classlib/Forms.h"
 #include "classlib/UserInterface.h"
-#include "qzhost/script/Interpreter.h"
 #include "qzhost/modal/NativeModals.h"
 #include "qzhost/output/Output.h"
+#include "qzhost/script/Interpreter.h"
 
 namespace qzhost {
 

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "classlib/Menus.h"
+#include "qzhost/modal/NativeModals.h"
 #include "qzhost/modal/OverlayScope.h"
 #include "qzhost/script/Interpreter.h"
-#include "qzhost/modal/NativeModals.h"
 
 namespace qzhost {
 

@@ -15,7 +15,8 @@ namespace qzhost::regfile {
 // every key below it, depth first, each in the hive's order: the document an export writes.
 // With clean, a deletion of the key comes first, so that importing the document gives back
 // the key exactly as it is now, whatever was added to it in the meantime (the root, which no
-// file may delete, gets no deletion). Empty when the key does not exist. Throws os::RegistryError when the hive fails.
+// file may delete, gets no deletion). Empty when the key does not exist. Throws os::RegistryError
+// when the hive fails.
 std::optional<Document> CollectKey(os::Hive& hive, std::string_view path, Form form,
                                    bool clean = false);
 

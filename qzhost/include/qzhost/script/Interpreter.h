@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "qzhost/script/LineSource.h"
 #include "qzhost/output/Output.h"
+#include "qzhost/script/LineSource.h"
 
 namespace qzhost {
 
