@@ -47,16 +47,14 @@ int main(int argc, char** argv) {
   }
   if (options.oneShot) return qzhost::RunOneShotRegistry(options, std::cout, std::cerr);
 
-  std::ifstream script;
   std::unique_ptr<qzhost::LineSource> input;
-  if (!options.scriptPath.empty()) {
-    script.open(options.scriptPath, std::ios::binary);
-    if (!script) {
-      qzhost::Output(options.json, std::cout, std::cerr)
-          .Error("cannot open the script " + options.scriptPath);
+  if (!options.scriptPaths.empty()) {
+    try {
+      input = std::make_unique<qzhost::ScriptFiles>(options.scriptPaths);
+    } catch (const std::runtime_error& error) {
+      qzhost::Output(options.json, std::cout, std::cerr).Error(error.what());
       return 2;
     }
-    input = std::make_unique<qzhost::StreamLineSource>(script);
   } else if (qzhost::StandardInputIsTerminal()) {
     input = qzhost::MakeConsole(!options.json);
   } else {

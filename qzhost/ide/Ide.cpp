@@ -4,6 +4,7 @@
 
 #include "classlib/UserInterface.h"
 #include "os/DynamicLibrary.h"
+#include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "os/Platform.h"
 #include "os/Registry.h"
@@ -49,10 +50,32 @@ void ApplyEnvironment(const Options& options) {
 int RunOneShotRegistry(const Options& options, std::ostream& out, std::ostream& err) {
   Output output(options.json, out, err);
   AddRegistryText(output);
+  const std::vector<std::string>& words = options.oneShotRegistry;
+  if (words.empty()) {
+    output.Error(std::string("usage: qzhost [OPTIONS] ") + RegistryUsage());
+    return 2;
+  }
+  // A command that only reads makes no hive, and no folder for one.
+  const bool reads = words[0] == "list" || words[0] == "get" || words[0] == "export";
+  if (reads && !options.registryPath.empty()) {
+    const std::string& hive = options.registryPath;
+    std::size_t slash = hive.size();
+    while (slash > 0 && !os::IsPathDelimiter(hive[slash - 1])) --slash;
+    const std::string folder = slash <= 1 ? hive.substr(0, slash) : hive.substr(0, slash - 1);
+    if (!folder.empty() && !os::DirectoryExists(folder)) {
+      output.Error("reg: cannot read the hive " + hive + ": the folder " + folder +
+                   " does not exist");
+      return 1;
+    }
+  }
   ApplyEnvironment(options);
   try {
     output.Emit(RunRegistryCommand(options.oneShotRegistry));
     output.Done("reg", true);
+    if (!output.writeFailure().empty()) {
+      output.ReportWriteFailure();
+      return 1;
+    }
     return 0;
   } catch (const std::exception& error) {
     output.Error(std::string("reg: ") + error.what());
@@ -167,6 +190,10 @@ int Ide::RunInput() {
   if (!released_) ReleaseExperts();
   const bool commandFailed = interpreter_.anyFailed() && !interpreter_.interactive();
   const bool strictFailed = options_.strict && !StrictCheck();
+  if (!out_.writeFailure().empty()) {
+    out_.ReportWriteFailure();
+    return 1;
+  }
   return commandFailed || ui_.abandonedModal() || strictFailed ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "qzhost/ide/Options.h"
 
+#include "os/FileSystem.h"
 #include "os/Platform.h"
 #include "qzhost/menu/StandardMenus.h"
 
@@ -26,6 +27,17 @@ std::chrono::milliseconds ParseMilliseconds(const std::string& option, const std
   return std::chrono::milliseconds(ms);
 }
 
+// Why a word that is neither an option nor an IDE switch is refused, and what was meant.
+std::string BareWordError(const std::string& word) {
+  std::string text =
+      "'" + word + "' is neither an option nor an IDE switch (switches begin with - or /)";
+  const std::string suffix = os::kSharedLibrarySuffix;
+  if (word.size() > suffix.size() && word.ends_with(suffix))
+    return text + "; did you mean --expert " + word + "?";
+  if (os::FileExists(word)) return text + "; did you mean --script " + word + "?";
+  return text + " (try --help)";
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& argv, const std::string& defaultExpert) {
@@ -38,6 +50,11 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       options.oneShotRegistry.assign(argv.begin() + static_cast<std::ptrdiff_t>(i) + 1, argv.end());
       break;
     }
+    if (arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (!arg.starts_with('-') && !arg.starts_with('/')) throw OptionsError(BareWordError(arg));
     if (!arg.starts_with("--")) {
       options.ideSwitches.push_back(arg);
       continue;
@@ -65,8 +82,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
     } else if (name == "--expert") {
       options.experts.push_back(value());
     } else if (name == "--script") {
-      options.scriptPath = value();
-      if (options.scriptPath.empty()) throw OptionsError("--script needs a file name");
+      options.scriptPaths.push_back(value());
+      if (options.scriptPaths.back().empty()) throw OptionsError("--script needs a file name");
     } else if (name == "--desktop") {
       options.desktopDir = value();
     } else if (name == "--without") {
@@ -121,21 +138,23 @@ Options:
   --registry-wait MS  how long a change waits for another program's lock on the hive (default 5000)
   --expert PATH       an add-in to load; repeatable (default: )" +
          defaultExpert + R"( beside qzhost)
-  --script FILE       read commands from FILE instead of standard input
+  --script FILE       read commands from FILE instead of standard input; repeatable: the
+                      files run one after the other
   --json              print one JSON object per line, a "done" object after each command
   --strict            end with status 1 when an add-in failed to load or an exception reached
                       the IDE's error box, in every mode (the last line says why)
   --desktop DIR       the user's desktop folder (default )" +
          defaultDesktop + R"()
   --headless          no windows (Windows: the IDE's main window is not opened)
-  --help              this text
+  --help, -h          this text
   --version           the version
 Test aids:
   --without NAME      remove the standard menu item NAME before loading add-ins (repeatable);
                       MainMenu: GetMainMenu gives nothing; MenuBar: GetMenuItems gives nothing
   --no-splash-form    the application gets no form at all
   --no-tool-services  entry points get no tool services
-Every other argument is an IDE switch; add-ins see all arguments through ParamStr.
+Every other argument that begins with - or / is an IDE switch; add-ins see all arguments
+through ParamStr.
 Type 'help' at the prompt for the commands.
 )";
 }

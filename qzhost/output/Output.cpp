@@ -1,5 +1,7 @@
 #include "qzhost/output/Output.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace qzhost {
@@ -22,24 +24,24 @@ std::string MenuPathText(const Json& path) {
 void Output::Emit(const Json& object) {
   if (json_) {
     out_ << object.dump() << '\n';
-    out_.flush();
+    Flush();
     return;
   }
   Render(object);
-  out_.flush();
+  Flush();
 }
 
 void Output::EmitStreamed(const std::function<void(std::ostream&, bool json)>& write) {
   write(out_, json_);
-  out_.flush();
+  Flush();
 }
 
 void Output::Error(std::string_view message) {
   if (json_) {
     out_ << Json{{"type", "error"}, {"message", AnsiToUtf8(message)}}.dump() << '\n';
-    out_.flush();
+    Flush();
   } else {
-    out_.flush();
+    Flush();
     err_ << "qzhost: " << message << '\n';
     err_.flush();
   }
@@ -48,7 +50,19 @@ void Output::Error(std::string_view message) {
 void Output::Done(std::string_view command, bool ok) {
   if (!json_) return;
   out_ << Json{{"type", "done"}, {"command", AnsiToUtf8(command)}, {"ok", ok}}.dump() << '\n';
+  Flush();
+}
+
+void Output::Flush() {
+  errno = 0;
   out_.flush();
+  if (out_.good() || !writeFailure_.empty()) return;
+  writeFailure_ = errno != 0 ? std::strerror(errno) : "the system refused it";
+}
+
+void Output::ReportWriteFailure() {
+  err_ << "qzhost: cannot write the output: " << writeFailure_ << '\n';
+  err_.flush();
 }
 
 void Output::AddRenderer(std::string type, TextRenderer render, Stream stream) {
@@ -62,7 +76,7 @@ void Output::Render(const Json& object) {
     return;
   }
   if (found->second.stream == Stream::kErr) {
-    out_.flush();
+    Flush();
     found->second.render(err_, object);
     err_.flush();
     return;

@@ -49,7 +49,8 @@ std::string Interpreter::Prompt() const {
 void Interpreter::Fail(const std::string& command, const std::string& message) {
   failed_ = true;
   std::string text;
-  if (fromInput_) text = "line " + std::to_string(lineNumber_) + ": ";
+  // A script's errors say where; at the prompt the line is the one just typed.
+  if (fromInput_ && !input_.interactive()) text = input_.Where(lineNumber_) + ": ";
   if (!command.empty()) text += command + ": ";
   out_.Error(text + message);
 }
@@ -108,7 +109,7 @@ bool Interpreter::RunModal(ModalScope& scope) {
   bool finished = scope.Finished();
   while (!finished) {
     try {
-      if (!RunNextInputLine()) break;
+      if (!out_.writeFailure().empty() || !RunNextInputLine()) break;
     } catch (const ReadAbandoned&) {
       // The scope's window was closed by its user while the line was awaited.
     }
@@ -120,7 +121,8 @@ bool Interpreter::RunModal(ModalScope& scope) {
 void Interpreter::RunInput() {
   for (;;) {
     try {
-      if (quit_ || !RunNextInputLine()) return;
+      // Nobody sees what the commands print once the output cannot be written.
+      if (quit_ || !out_.writeFailure().empty() || !RunNextInputLine()) return;
     } catch (const ReadAbandoned&) {
     }
   }

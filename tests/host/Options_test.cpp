@@ -1,6 +1,10 @@
 // The host's command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "os/Platform.h"
 #include "qzhost/ide/Options.h"
 
 namespace qzhost {
@@ -36,7 +40,7 @@ TEST(OptionsTest, ReadsOptionsAndKeepsEveryArgumentForTheApplication) {
   EXPECT_EQ(o.without, (std::vector<std::string>{"FileMenu", "MainMenu"}));
   EXPECT_TRUE(o.json && o.noSplashForm && o.noToolServices && o.headless);
   EXPECT_EQ(o.desktopDir, "/d");
-  EXPECT_EQ(o.scriptPath, "s.qzs");
+  EXPECT_EQ(o.scriptPaths, std::vector<std::string>{"s.qzs"});
   EXPECT_FALSE(o.oneShot);
 }
 
@@ -93,6 +97,47 @@ TEST(OptionsTest, RejectsUnknownAndIncompleteOptions) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }
+}
+
+}  // namespace
+}  // namespace qzhost
+
+namespace qzhost {
+namespace {
+
+TEST(OptionsTest, ABareWordIsAnErrorThatSaysWhatWasMeant) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "qz-options-bare-word";
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  std::ofstream("edit.qzs") << "menu\n";
+  const std::string start = "' is neither an option nor an IDE switch (switches begin with - or /)";
+  const struct {
+    std::string word;
+    std::string message;  // empty: the hint names --expert
+  } cases[] = {
+      {"edit.qzs", "'edit.qzs" + start + "; did you mean --script edit.qzs?"},
+      {std::string("notes") + os::kSharedLibrarySuffix, ""},
+      {"nothing.txt", "'nothing.txt" + start + " (try --help)"},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    try {
+      ParseOptions({"qzhost", c.word}, "");
+    } catch (const OptionsError& error) {
+      message = error.what();
+    }
+    if (c.message.empty())
+      EXPECT_TRUE(message.ends_with("; did you mean --expert " + c.word + "?")) << message;
+    else
+      EXPECT_EQ(message, c.message);
+  }
+  EXPECT_TRUE(ParseOptions({"qzhost", "-h"}, "").help);
+  EXPECT_EQ(ParseOptions({"qzhost", "-x", "/np"}, "").ideSwitches,
+            (std::vector<std::string>{"-x", "/np"}));
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

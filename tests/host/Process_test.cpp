@@ -102,6 +102,57 @@ TEST_F(ProcessTest, ExitStatusOfScriptsAndOptions) {
   EXPECT_EQ(Qzhost(dir, {"--help"}).status, 0);
 }
 
+TEST_F(ProcessTest, ArgumentsAreTakenAsUsersMeanThem) {
+  const std::string hive = (dir.path() / "hive.db").string();
+  const Result help = Qzhost(dir, {"--registry", hive, "-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: qzhost")) << help.out;
+  EXPECT_FALSE(std::filesystem::exists(hive)) << "-h starts no session";
+
+  const Result bare = Qzhost(dir, {"--registry", hive, "edit.qzs"});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.err,
+            "qzhost: 'edit.qzs' is neither an option nor an IDE switch (switches begin with - or "
+            "/) (try --help)\n");
+
+  const std::string first = dir.File("first.qzs", "menu &Nope\n");
+  const std::string second = dir.File("second.qzs", "menu &Edit\nmenu &Gone\n");
+  std::vector<std::string> both = Base();
+  both.insert(both.end(), {"--script", first, "--script", second});
+  const Result scripts = Qzhost(dir, both);
+  EXPECT_EQ(scripts.status, 1);
+  EXPECT_NE(scripts.out.find("&Undo"), std::string::npos) << "the second script ran too";
+  EXPECT_NE(
+      scripts.err.find("qzhost: " + first + " line 1: menu: no item '&Nope' in the menu bar\n" +
+                       "qzhost: " + second + " line 2: menu: no item '&Gone' in the menu bar\n"),
+      std::string::npos)
+      << scripts.err;
+
+  EXPECT_EQ(Qzhost(dir, {"--registry", hive, "reg"}).status, 2);
+  const std::filesystem::path nowhere = dir.path() / "no" / "such";
+  const Result read =
+      Qzhost(dir, {"--registry", (nowhere / "h.db").string(), "reg", "list", "Software"});
+  EXPECT_EQ(read.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no")) << "a read creates no folder";
+  EXPECT_EQ(read.err, "qzhost: reg: cannot read the hive " + (nowhere / "h.db").string() +
+                          ": the folder " + nowhere.string() + " does not exist\n");
+}
+
+#ifndef _WIN32
+TEST_F(ProcessTest, OutputThatCannotBeWrittenFailsTheRun) {
+  for (const std::string& words : {std::string("--script ") + Quote(dir.File("s.qzs", "menu\n")),
+                                   std::string("reg set Software\\\\Q v 1")}) {
+    const testsupport::ProcessResult run = testsupport::RunProcess(
+        "/bin/sh",
+        {"-c", Quote(QZ_QZHOST_PATH) + " --registry " + Quote((dir.path() / "h.db").string()) +
+                   " --expert " + Quote(QZ_TEST_NOENTRY_PATH) + " " + words + " >/dev/full"},
+        "", (dir.path() / "stderr.txt").string());
+    EXPECT_EQ(run.status, 1) << words;
+    EXPECT_NE(run.err.find("qzhost: cannot write the output"), std::string::npos) << run.err;
+  }
+}
+#endif
+
 TEST_F(ProcessTest, WithJsonTheErrorsOfTheCommandLineAreErrorObjectsToo) {
   // A program reading JSON lines sees why nothing ran, and standard error stays empty.
   const std::string none = (dir.path() / "none.qzs").string();

@@ -1,6 +1,7 @@
 #include "qzhost/script/Console.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include <editline/readline.h>
@@ -17,7 +18,12 @@ class Console final : public LineSource {
   std::optional<std::string> ReadLine(std::string_view prompt) override {
     const std::string shown = showPrompt_ ? std::string(prompt) : std::string();
     char* raw = readline(shown.c_str());
-    if (raw == nullptr) return std::nullopt;
+    if (raw == nullptr) {
+      // The end of input (Ctrl-D) leaves the cursor after the prompt: what follows starts on a
+      // line of its own.
+      if (showPrompt_) std::cout << '\n' << std::flush;
+      return std::nullopt;
+    }
     std::string line(raw);
     std::free(raw);
     if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());

@@ -5,12 +5,13 @@
 //   --registry-wait MS  how long a change waits for another program's lock on the hive
 //   --expert PATH     an add-in to load; repeatable (default: qzexpert4.so beside qzhost or in
 //                     ../lib/qzhost, then the IDE's list of experts in the registry)
-//   --script FILE     read commands from FILE instead of standard input
+//   --script FILE     read commands from FILE instead of standard input; repeatable, the files
+//                     run one after the other
 //   --json            print one JSON object per line
 //   --strict          a load error or an exception that reaches the error box fails the run
 //   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
 //   --headless        no windows, where the platform has them (the same as without a display)
-//   --help, --version
+//   --help (-h), --version
 // Test aids:
 //   --without NAME    remove the standard menu item NAME before loading add-ins; repeatable;
 //                     "MainMenu": GetMainMenu gives nothing; "MenuBar": GetMenuItems gives
@@ -18,9 +19,11 @@
 //   --no-splash-form  the application gets no form at all
 //   --no-tool-services  entry points get null tool services
 //
-// Options with a value also take the form --option=VALUE. Any other argument is an IDE
-// switch (kept; add-ins see every argument through ParamStr). Other words starting with "--"
-// are errors. The word "reg" ends the options: the rest is a one-shot registry command.
+// Options with a value also take the form --option=VALUE. Any other argument that begins with
+// "-" or "/" is an IDE switch (kept; add-ins see every argument through ParamStr); other words
+// starting with "--" are errors, and so are words that begin with neither (with a hint: a file
+// there is most likely a script). The word "reg" ends the options: the rest is a one-shot
+// registry command.
 #pragma once
 
 #include <chrono>
@@ -46,7 +49,7 @@ struct Options {
   // Whether --expert named them; else experts is the default add-in, and the IDE's list of
   // experts in the registry is loaded after it.
   bool expertsGiven = false;
-  std::string scriptPath;  // "" for standard input
+  std::vector<std::string> scriptPaths;  // run in order; none for standard input
   bool json = false;
   // --strict: a load error or an exception shown by the default error reporting fails the run.
   bool strict = false;

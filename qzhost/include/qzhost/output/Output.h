@@ -61,6 +61,11 @@ class Output {
   void Error(std::string_view message);
   // The end of a command: {"type":"done"} in JSON mode, nothing in text mode.
   void Done(std::string_view command, bool ok);
+  // A write to the results stream failed (a full disk, a closed pipe): what the system said,
+  // or empty while every write has succeeded.
+  const std::string& writeFailure() const { return writeFailure_; }
+  // Says so on the error stream, in both modes (the results stream is what failed).
+  void ReportWriteFailure();
 
  private:
   struct Renderer {
@@ -68,10 +73,13 @@ class Output {
     Stream stream;
   };
   void Render(const Json& object);
+  // Flushes the results stream and notes the first failure.
+  void Flush();
   bool json_;
   std::ostream& out_;
   std::ostream& err_;
   std::unordered_map<std::string, Renderer> renderers_;
+  std::string writeFailure_;
 };
 
 }  // namespace qzhost

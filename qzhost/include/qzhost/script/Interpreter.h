@@ -93,7 +93,8 @@ class Interpreter {
   bool ExecuteLine(std::string_view line);
   // Reads and runs lines until scope is finished; false when the input ended first.
   bool RunModal(ModalScope& scope);
-  // Reads and runs lines until the input ends or a command asks to quit.
+  // Reads and runs lines until the input ends, a command asks to quit or the output cannot be
+  // written.
   void RunInput();
 
   void RequestQuit() { quit_ = true; }

@@ -2,11 +2,15 @@
 // test) or the interactive console (Console.h).
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <fstream>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qzhost {
 
@@ -26,6 +30,8 @@ class LineSource {
   virtual std::optional<std::string> ReadLine(std::string_view prompt) = 0;
   // A person types the lines (their mistakes do not fail the session).
   virtual bool interactive() const { return false; }
+  // Where the last line read came from, for messages; number is how many lines have been read.
+  virtual std::string Where(std::size_t number) const { return "line " + std::to_string(number); }
 };
 
 // Lines of a stream, which it borrows; a CR before the LF is dropped.
@@ -36,6 +42,25 @@ class StreamLineSource final : public LineSource {
 
  private:
   std::istream& in_;
+};
+
+// The lines of script files, one file after the other; owns the files.
+class ScriptFiles final : public LineSource {
+ public:
+  // Opens every file first; throws std::runtime_error naming the first that cannot be opened.
+  explicit ScriptFiles(const std::vector<std::string>& paths);
+  std::optional<std::string> ReadLine(std::string_view prompt) override;
+  // "line N" of a single file; "FILE line N" when there are several.
+  std::string Where(std::size_t number) const override;
+
+ private:
+  struct Script {
+    std::string path;
+    std::unique_ptr<std::ifstream> stream;
+  };
+  std::vector<Script> scripts_;
+  std::size_t current_ = 0;
+  std::size_t lineInFile_ = 0;
 };
 
 }  // namespace qzhost
