@@ -517,6 +517,14 @@ int MenuTree::IndexOf(const MenuNode* node) {
 }
 
 namespace {
+void VisitBelow(const MenuNode* node, ItemVisitor visit) {
+  if (node->children == nullptr) return;
+  node->children->ForEach([&](MenuNode* child) {
+    visit(child);
+    VisitBelow(child, visit);
+  });
+}
+
 const MenuNode* FindBelow(const MenuNode* node, std::string_view name) {
   if (node->children == nullptr) return nullptr;
   const int count = node->children->Count();
@@ -528,6 +536,8 @@ const MenuNode* FindBelow(const MenuNode* node, std::string_view name) {
   return nullptr;
 }
 }  // namespace
+
+void MenuTree::ForEachItem(ItemVisitor visit) const { VisitBelow(bar_, visit); }
 
 MenuNode* MenuTree::FindByName(std::string_view name) const {
   if (name.empty()) return nullptr;
@@ -568,9 +578,8 @@ std::size_t MenuTree::RemoveAddInItems() {
 }
 
 std::size_t MenuTree::AllocatedBytes() const {
-  std::size_t bytes =
-      std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
-      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
+  std::size_t bytes = std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
+                      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
   for (const auto& chunk : pool_) {
     for (std::size_t i = 0; i < kPoolChunk; ++i) {
       const MenuNode& node = chunk[i];

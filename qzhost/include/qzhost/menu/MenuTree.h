@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,7 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
-  bool large = false;  // made in the list's large-page nodes, not on the heap
+  bool large = false;         // made in the list's large-page nodes, not on the heap
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
@@ -218,6 +219,25 @@ class MenuObserver {
   virtual void TreeGone() {}
 };
 
+// A callable taking each MenuNode* of a walk, borrowed for the walk's duration and called
+// through one function pointer, so that the walks stay inside the menu part.
+class ItemVisitor {
+ public:
+  // Any callable but another visitor, which is copied instead.
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, ItemVisitor>>>
+  ItemVisitor(F&& f)  // implicit: a walk takes a lambda in place
+      : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* callable, MenuNode* node) {
+          (*static_cast<std::remove_reference_t<F>*>(callable))(node);
+        }) {}
+
+  void operator()(MenuNode* node) const { call_(callable_, node); }
+
+ private:
+  void* callable_;
+  void (*call_)(void* callable, MenuNode* node);
+};
+
 // What InsertItem asks for.
 struct NewItem {
   std::string_view caption;
@@ -274,11 +294,8 @@ class MenuTree {
     if (observer_ != nullptr && node != nullptr && node != bar_) observer_->Changed(*node);
   }
 
-  // Visits every live item below the bar, depth-first.
-  template <class F>
-  void ForEachItem(F&& f) const {
-    VisitBelow(bar_, f);
-  }
+  // Calls visit with every live item below the bar, depth-first.
+  void ForEachItem(ItemVisitor visit) const;
 
   // Items below the bar.
   std::size_t ItemCount() const { return liveItems_; }
@@ -294,14 +311,6 @@ class MenuTree {
   std::size_t AllocatedBytes() const;
 
  private:
-  template <class F>
-  static void VisitBelow(const MenuNode* node, F& f) {
-    if (node->children == nullptr) return;
-    node->children->ForEach([&](MenuNode* child) {
-      f(child);
-      VisitBelow(child, f);
-    });
-  }
   MenuNode* Allocate();
   // The two halves of removing one item: marking it removed (stale handles, counts), then
   // letting go of what it held (its child list, texts and click handler).
