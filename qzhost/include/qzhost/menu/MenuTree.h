@@ -1,5 +1,6 @@
-// MenuTree: the IDE's main menu as data. It owns every menu item (MenuNode) and nothing else;
-// click handlers stored in items are borrowed code of whichever module inserted them.
+// MenuTree: the IDE's main menu as data. It owns every menu item (MenuNode) and, through each
+// item, the list of its children (ChildList, private to the menu part); click handlers stored in
+// items are borrowed code of whichever module inserted them.
 //
 // Items live in a pool that is only returned to the system when the tree is destroyed, so a
 // MenuNode pointer never dangles while the tree exists: a removed node is marked dead and its
@@ -23,7 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "ide/ToolIntf.h"
@@ -58,8 +59,13 @@ class ItemTexts {
   std::unique_ptr<char[]> data_;
 };
 
+// The list of an item's children and its leaves, defined in the menu part's own ChildList.h and
+// only pointed at here; ChildListDeleter deletes a list where its type is complete.
 class ChildList;
 struct ChildBlock;
+struct ChildListDeleter {
+  void operator()(ChildList* list) const;
+};
 
 struct MenuNode {
   std::uint32_t generation = 0;
@@ -71,8 +77,8 @@ struct MenuNode {
   ItemTexts texts;
   ide::TIMenuClickEvent onClick;
   MenuNode* parent = nullptr;
-  std::unique_ptr<ChildList> children;  // null until the first child arrives
-  ChildBlock* block = nullptr;          // the block of the parent's ChildList holding this node
+  std::unique_ptr<ChildList, ChildListDeleter> children;  // null until the first child arrives
+  ChildBlock* block = nullptr;  // the block of the parent's ChildList holding this node
   int shortCut = 0;
   int groupIndex = 0;
 
@@ -93,116 +99,6 @@ struct NodeHandle {
   }
 };
 
-// A node of a ChildList's tree: a leaf (ChildBlock) holds items, an inner node (ChildInner)
-// holds nodes with the number of items below each.
-struct ChildInner;
-struct ChildTreeNode {
-  ChildInner* parent = nullptr;
-  int slot = 0;   // the node's place among its parent's children
-  int size = 0;   // items of a leaf, children of an inner node
-  int count = 0;  // items below
-  bool leaf = true;
-  bool large = false;         // made in the list's large-page nodes, not on the heap
-  std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
-};
-
-struct ChildBlock : ChildTreeNode {
-  static constexpr int kCapacity = 64;
-  MenuNode* items[kCapacity];
-  // Each item's generation beside it, so that a handle to a child is made from the leaf alone,
-  // without a visit to the child (a cache miss per lookup in a large submenu).
-  std::uint32_t generations[kCapacity];
-};
-
-struct ChildInner : ChildTreeNode {
-  static constexpr int kCapacity = 32;
-  ChildTreeNode* children[kCapacity];
-  int counts[kCapacity];
-};
-
-// The ordered children of one item, in a B+ tree counted by items: finding the child at a
-// position, inserting and removing touch one leaf of at most 64 items and the nodes above it
-// (about log base 16 of the count), and a split moves half a node, so a million inserts at
-// random positions stay n log n. A removal only notes the item's leaf; the leaves noted are
-// compacted by the next call that reads or changes the order, so releasing a whole menu child
-// by child, as an add-in does, never visits the leaves at all. Owns its nodes; the items are
-// the MenuTree's.
-class ChildList {
- public:
-  ChildList() = default;
-  ChildList(const ChildList&) = delete;
-  ChildList& operator=(const ChildList&) = delete;
-  ~ChildList();
-
-  int Count() const { return root_ != nullptr ? root_->count - removed_ : 0; }
-  // The child at index, or null when out of range.
-  MenuNode* At(int index) const;
-  // A handle to the child at index, or an empty one when out of range.
-  NodeHandle HandleAt(int index) const;
-  // Inserts node at index (0 <= index <= Count()); sets node->block.
-  void Insert(int index, MenuNode* node);
-  // Takes node (a child of this list, about to be forgotten by the MenuTree, which changes its
-  // generation) out of it.
-  void Erase(MenuNode* node);
-  int IndexOf(const MenuNode* node) const;
-
-  template <class F>
-  void ForEach(F&& f) const {
-    Flush();
-    if (root_ != nullptr) Visit(root_, f);
-  }
-  std::size_t AllocatedBytes() const;
-
- private:
-  template <class F>
-  static void Visit(const ChildTreeNode* node, F& f) {
-    if (node->leaf) {
-      const auto* block = static_cast<const ChildBlock*>(node);
-      for (int i = 0; i < block->size; ++i) f(block->items[i]);
-      return;
-    }
-    const auto* inner = static_cast<const ChildInner*>(node);
-    for (int i = 0; i < inner->size; ++i) Visit(inner->children[i], f);
-  }
-  static void Destroy(ChildTreeNode* node);
-  // Takes the removed items out of their leaves: an item whose generation is no longer the one
-  // its leaf keeps has been forgotten.
-  void Flush() const;
-  // The leaf holding index (0 <= index < Count()) and the index of its first item.
-  std::pair<ChildBlock*, int> Locate(int index) const;
-  // Whether block is a leaf of this list.
-  bool Holds(const ChildBlock* block) const;
-  // Splits the full node in two and puts the new right half after it in its parent, which
-  // may split in turn; returns the right half.
-  ChildTreeNode* Split(ChildTreeNode* node);
-  // Adds delta to the counts from node up to the root.
-  static void AddToCounts(ChildTreeNode* node, int delta);
-  // Takes an emptied node out of its parent, and the parent too when that empties.
-  void Unlink(ChildTreeNode* node) const;
-  // Nodes come from the heap until the list has made kHeapNodes of them (about 2 MB, a submenu
-  // of 100,000 items or more), then from large-page regions (LargeNodes), where a lookup at
-  // random positions misses the TLB less; a freed large node is kept for the next one of its
-  // kind. The threshold keeps the large pages' rounding to a few bytes an item.
-  template <class T>
-  T* NewNode();
-  void FreeNode(ChildTreeNode* node) const;
-  static constexpr std::uint32_t kHeapNodes = 2600;
-  struct LargeNodes;
-
-  mutable ChildTreeNode* root_ = nullptr;
-  // The leaves of the items removed since the last Flush (a leaf once per removal), and how
-  // many items those were.
-  mutable std::vector<ChildBlock*> removedFrom_;
-  mutable int removed_ = 0;
-  mutable std::uint32_t flushes_ = 0;
-  // The last lookup's leaf and the index of its first item; reset by every change but the
-  // insertion that follows a lookup of the same position.
-  mutable ChildBlock* hintBlock_ = nullptr;
-  mutable int hintStart_ = 0;
-  std::uint32_t nodesMade_ = 0;
-  mutable std::unique_ptr<LargeNodes> large_;
-};
-
 // Told about every change of a tree's items, on the thread that makes it; a front end uses it
 // to keep a native menu in step. Node references are valid only during the call.
 class MenuObserver {
@@ -216,6 +112,25 @@ class MenuObserver {
   virtual void Changed(const MenuNode& node) = 0;
   // The tree is being destroyed (without removals): forget it.
   virtual void TreeGone() {}
+};
+
+// A callable taking each MenuNode* of a walk, borrowed for the walk's duration and called
+// through one function pointer, so that the walks stay inside the menu part.
+class ItemVisitor {
+ public:
+  // Any callable but another visitor, which is copied instead.
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, ItemVisitor>>>
+  ItemVisitor(F&& f)  // implicit: a walk takes a lambda in place
+      : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* callable, MenuNode* node) {
+          (*static_cast<std::remove_reference_t<F>*>(callable))(node);
+        }) {}
+
+  void operator()(MenuNode* node) const { call_(callable_, node); }
+
+ private:
+  void* callable_;
+  void (*call_)(void* callable, MenuNode* node);
 };
 
 // What InsertItem asks for.
@@ -274,11 +189,8 @@ class MenuTree {
     if (observer_ != nullptr && node != nullptr && node != bar_) observer_->Changed(*node);
   }
 
-  // Visits every live item below the bar, depth-first.
-  template <class F>
-  void ForEachItem(F&& f) const {
-    VisitBelow(bar_, f);
-  }
+  // Calls visit with every live item below the bar, depth-first.
+  void ForEachItem(ItemVisitor visit) const;
 
   // Items below the bar.
   std::size_t ItemCount() const { return liveItems_; }
@@ -294,14 +206,6 @@ class MenuTree {
   std::size_t AllocatedBytes() const;
 
  private:
-  template <class F>
-  static void VisitBelow(const MenuNode* node, F& f) {
-    if (node->children == nullptr) return;
-    node->children->ForEach([&](MenuNode* child) {
-      f(child);
-      VisitBelow(child, f);
-    });
-  }
   MenuNode* Allocate();
   // The two halves of removing one item: marking it removed (stale handles, counts), then
   // letting go of what it held (its child list, texts and click handler).
