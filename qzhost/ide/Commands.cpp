@@ -1,7 +1,9 @@
 // The ordinary commands of the command language.
+#include <cctype>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/Forms.h"
@@ -9,6 +11,7 @@
 #include "qzhost/menu/MenuDump.h"
 #include "qzhost/modal/Splash.h"
 #include "qzhost/registry/RegistryCommands.h"
+#include "qzhost/script/Console.h"
 
 namespace qzhost {
 
@@ -26,14 +29,46 @@ std::string PathText(std::span<const std::string> path) {
   return text;
 }
 
-// The item at a path of captions from the menu bar (first match at each level).
+// A caption as a person may type it: without its "&" and in lower case.
+std::string Loosely(std::string_view caption) {
+  std::string loose;
+  for (const char c : caption)
+    if (c != '&') loose += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return loose;
+}
+
+// Why caption is not found below parent: what is there, and the item meant when the caption
+// differs from one only by "&" or letter case.
+std::string MissText(const MenuNode* parent, const std::string& caption, const std::string& where) {
+  constexpr int kShown = 20;
+  std::string text = "no item '" + caption + "' in " + where;
+  const int count = MenuTree::ChildCount(parent);
+  std::string items, meant;
+  int shown = 0;
+  for (int i = 0; i < count; ++i) {
+    const MenuNode* child = MenuTree::Child(parent, i);
+    if (child == nullptr || child->IsSeparator()) continue;
+    const std::string_view name = child->texts.caption();
+    if (meant.empty() && Loosely(name) == Loosely(caption)) meant = name;
+    if (shown < kShown) items += (shown == 0 ? "" : ", ") + std::string(name);
+    ++shown;
+  }
+  if (shown == 0) return text + ", which has no items";
+  text += "; its items: " + items;
+  if (shown > kShown) text += ", and " + std::to_string(shown - kShown) + " more";
+  if (!meant.empty()) text += "; did you mean '" + meant + "'?";
+  return text;
+}
+
+// The item at a path of captions from the menu bar (first match at each level; the captions
+// keep their "&").
 MenuNode* Resolve(MenuTree& tree, std::span<const std::string> path) {
   MenuNode* node = tree.Bar();
   for (std::size_t i = 0; i < path.size(); ++i) {
     MenuNode* child = MenuTree::FindChildByCaption(node, path[i]);
     if (child == nullptr) {
       const std::string where = i == 0 ? std::string("the menu bar") : PathText(path.first(i));
-      throw CommandError("no item '" + path[i] + "' in " + where);
+      throw CommandError(MissText(node, path[i], where));
     }
     node = child;
   }
@@ -208,9 +243,39 @@ void RenderClick(std::ostream& out, const Json& o) {
     out << "not clicked (" << PlainText(o["reason"]) << "): " << MenuPathText(o["path"]) << '\n';
 }
 
+// text as lines of at most width columns, broken between words: the first line indented by
+// indent spaces, the others by next.
+void WriteWrapped(std::ostream& out, const std::string& text, std::size_t indent, std::size_t next,
+                  std::size_t width) {
+  std::size_t column = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t length = end - start;
+    if (column == 0) {
+      out << std::string(indent, ' ');
+      column = indent;
+    } else if (column + 1 + length > width) {
+      out << '\n' << std::string(next, ' ');
+      column = next;
+    } else {
+      out << ' ';
+      ++column;
+    }
+    out << std::string_view(text).substr(start, length);
+    column += length;
+    start = end + 1;
+  }
+  out << '\n';
+}
+
 void RenderHelp(std::ostream& out, const Json& o) {
-  for (const Json& c : o["commands"])
-    out << "  " << PlainText(c["usage"]) << "\n      " << PlainText(c["summary"]) << '\n';
+  const std::size_t width = OutputColumns();
+  for (const Json& c : o["commands"]) {
+    WriteWrapped(out, PlainText(c["usage"]), 2, 4, width);
+    WriteWrapped(out, PlainText(c["summary"]), 6, 6, width);
+  }
 }
 
 }  // namespace

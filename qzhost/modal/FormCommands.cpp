@@ -236,23 +236,15 @@ FormUi::FormUi(Output& out, Interpreter& interpreter, HostUserInterface& ui)
   add("mousedown", "mousedown CONTROL left|right|middle [X Y]",
       "presses a mouse button over a control (right opens its pop-up menu)", MouseDown);
 
-  // Outside their scope these say what is open instead.
-  auto outside = [](std::string what) {
-    return [what](CommandCall& call) {
-      if (call.scope != nullptr)
-        throw CommandError(call.scope->Description() + " is open, not a " + what);
-      throw CommandError("no " + what + " is open");
-    };
-  };
   CommandTable& ordinary = interpreter.commands();
-  ordinary.Add({"dialog", "dialog", "shows the open modal form", true, outside("modal form")});
+  ordinary.Add(OutsideItsScope("dialog", "dialog", "shows the open modal form", "modal form"));
   for (const char* name : {"type", "select", "key", "mousedown"})
     ordinary.Add(
-        {name, form.Find(name)->usage, form.Find(name)->summary, true, outside("modal form")});
-  ordinary.Add({"popup", "popup ITEM", "chooses an item of the open pop-up menu", true,
-                outside("pop-up menu")});
-  ordinary.Add({"browse", "browse [select PATH|ok|cancel]", "acts on the open folder dialog", true,
-                outside("folder dialog")});
+        OutsideItsScope(name, form.Find(name)->usage, form.Find(name)->summary, "modal form"));
+  ordinary.Add(OutsideItsScope("popup", "popup ITEM", "chooses an item of the open pop-up menu",
+                               "pop-up menu"));
+  ordinary.Add(OutsideItsScope("browse", "browse [select PATH|ok|cancel]",
+                               "acts on the open folder dialog", "folder dialog"));
 }
 
 void FormUi::Install(NativeModals* native) {

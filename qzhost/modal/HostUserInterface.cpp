@@ -99,17 +99,9 @@ HostUserInterface::HostUserInterface(Output& out, Interpreter& interpreter)
 }
 
 void HostUserInterface::AddOutsideCommands(CommandTable& table) {
-  // Outside their scope these say what is open instead.
-  auto outside = [](std::string what) {
-    return [what](CommandCall& call) {
-      if (call.scope != nullptr)
-        throw CommandError(call.scope->Description() + " is open, not a " + what);
-      throw CommandError("no " + what + " is open");
-    };
-  };
-  table.Add({"answer", "answer BUTTON", "presses a button of the open message box", true,
-             outside("message box")});
-  table.Add({"close", "close", "closes the open modal form", true, outside("modal form")});
+  table.Add(OutsideItsScope("answer", "answer BUTTON", "presses a button of the open message box",
+                            "message box"));
+  table.Add(OutsideItsScope("close", "close", "closes the open modal form", "modal form"));
 }
 
 int HostUserInterface::ShowMessageBox(const classlib::MessageBoxRequest& request) {

@@ -41,6 +41,16 @@ const Command* CommandTable::Find(std::string_view name) const {
   return it != commands_.end() ? &*it : nullptr;
 }
 
+Command OutsideItsScope(std::string name, std::string usage, std::string summary,
+                        std::string scopeName) {
+  auto run = [scopeName](CommandCall& call) {
+    if (call.scope != nullptr)
+      throw CommandError(call.scope->Description() + " is open, not a " + scopeName);
+    throw CommandError("no " + scopeName + " is open");
+  };
+  return {std::move(name), std::move(usage), std::move(summary), true, run, false};
+}
+
 std::string Interpreter::Prompt() const {
   if (scope_ == nullptr) return "qzhost> ";
   return "qzhost [" + scope_->Description() + "]> ";

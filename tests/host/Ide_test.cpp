@@ -1,9 +1,12 @@
 // The whole host in-process with the test add-in: start-up, loading through the entry point,
 // releasing, load errors, exceptions as error boxes, modal input and the command language.
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include "HostTestSupport.h"
 #include "classlib/Forms.h"
+#include "qzhost/script/Console.h"
 
 namespace qzhost {
 namespace {
@@ -210,7 +213,11 @@ TEST_F(IdeTest, ExpectChecksAnItemAndSaysWhatItFound) {
       {"expect --checked --hidden &File E&xit",
        "line 1: expect: &File > E&xit is visible unchecked, not hidden checked (enabled visible "
        "unchecked)"},
-      {"expect &File Nope", "line 1: expect: &File > Nope is missing: no item 'Nope' in &File"},
+      {"expect &File Nope",
+       "line 1: expect: &File > Nope is missing: no item 'Nope' in &File; its items: "
+       "&New..., New Applica&tion, New &Form, New &Data Module, &Open..., Open P&roject..., "
+       "&Reopen, &Save, Save &As..., Save Projec&t As..., Save A&ll, &Close, C&lose All, &Use "
+       "Unit..., &Print..., E&xit"},
       {"expect --absent &File E&xit",
        "line 1: expect: &File > E&xit is there (enabled visible unchecked)"},
       {"expect --enabled --disabled &File",
@@ -374,8 +381,22 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
   };
   const Case cases[] = {
       {"frobnicate", "line 1: unknown command 'frobnicate' (try 'help')"},
-      {"menu &File Nope", "line 1: menu: no item 'Nope' in &File"},
-      {"click Nope", "line 1: click: no item 'Nope' in the menu bar"},
+      {"menu &File Nope",
+       "line 1: menu: no item 'Nope' in &File; its items: &New..., New Applica&tion, New &Form, "
+       "New &Data Module, &Open..., Open P&roject..., &Reopen, &Save, Save &As..., Save Projec&t "
+       "As..., Save A&ll, &Close, C&lose All, &Use Unit..., &Print..., E&xit"},
+      {"click Nope",
+       "line 1: click: no item 'Nope' in the menu bar; its items: &File, &Edit, &Search, &View, "
+       "&Project, &Run, &Component, &Database, &Tools, &Help"},
+      {"menu File",
+       "line 1: menu: no item 'File' in the menu bar; its items: &File, &Edit, &Search, &View, "
+       "&Project, &Run, &Component, &Database, &Tools, &Help; "
+       "did you mean '&File'?"},
+      {"menu &File e&XIT",
+       "line 1: menu: no item 'e&XIT' in &File; its items: &New..., New Applica&tion, New &Form, "
+       "New &Data Module, &Open..., Open P&roject..., &Reopen, &Save, Save &As..., Save Projec&t "
+       "As..., Save A&ll, &Close, C&lose All, &Use Unit..., &Print..., E&xit; "
+       "did you mean 'E&xit'?"},
       {"click", "line 1: click: usage: click PATH..."},
       {"editor now", "line 1: editor: usage: editor"},
       {"menu 'unterminated", "line 1: unterminated single quote"},
@@ -407,21 +428,49 @@ TEST_F(IdeTest, CommandErrorsAreReportedAndTheSessionGoesOn) {
     EXPECT_EQ(done[1]["ok"], true);
   }
   {
-    // Help lists only what can be used: without windows, none of their test aids.
-    IdeRun help(dir, "help\n", {}, true, false);
+    // Help lists only what can be used now: without windows none of their commands, and
+    // nothing of a modal scope that is not open.
+    SetAddInBehaviour("ask");
+    IdeRun help(dir, "help\nclick &Tools 'Test &Action'\nhelp\nanswer yes\n");
     ASSERT_TRUE(help.Start());
-    EXPECT_EQ(help.Run(), 0);
-    std::string names;
-    const Json listed = OfType(help.lines(), "help").at(0)["commands"];
-    for (const Json& c : listed) names += c["name"].get<std::string>() + " ";
-    EXPECT_EQ(names.find("native-"), std::string::npos) << names;
-    EXPECT_NE(names.find("menu click"), std::string::npos) << names;
+    EXPECT_EQ(help.Run(), 0) << help.out();
+    const std::vector<Json> lists = OfType(help.lines(), "help");
+    ASSERT_EQ(lists.size(), 2u);
+    auto names = [](const Json& list) {
+      std::set<std::string> listed;
+      for (const Json& c : list["commands"]) listed.insert(c["name"].get<std::string>());
+      return listed;
+    };
+    const std::set<std::string> top = names(lists[0]);
+    for (const char* name : {"menu", "click", "expect", "reg", "help"})
+      EXPECT_TRUE(top.contains(name)) << name;
+    for (const char* name : {"answer", "close", "dialog", "type", "select", "key", "mousedown",
+                             "popup", "browse", "screenshot", "native-menu"})
+      EXPECT_FALSE(top.contains(name)) << name;
+    const std::set<std::string> inBox = names(lists[1]);
+    EXPECT_TRUE(inBox.contains("answer"));
+    for (const char* name : {"dialog", "close", "key", "click"})
+      EXPECT_FALSE(inBox.contains(name)) << name;
+  }
+  {
+    // In text mode, usage lines are wrapped to the output's width.
+    IdeRun help(dir, "help\n", {}, false, false);
+    ASSERT_TRUE(help.Start());
+    help.Run();
+    std::istringstream lines(help.out());
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      EXPECT_LE(line.size(), OutputColumns()) << line;
+    EXPECT_GT(count, 20u);
+    EXPECT_NE(help.out().find("  reg list KEY | reg get KEY NAME |"), std::string::npos);
   }
   // Text mode: one line on standard error, nothing on standard output.
   IdeRun text(dir, "click Nope\n", {}, false, false);
   ASSERT_TRUE(text.Start());
   EXPECT_EQ(text.Run(), 1);
-  EXPECT_EQ(text.err(), "qzhost: line 1: click: no item 'Nope' in the menu bar\n");
+  EXPECT_EQ(text.err(),
+            "qzhost: line 1: click: no item 'Nope' in the menu bar; its items: &File, &Edit, "
+            "&Search, &View, &Project, &Run, &Component, &Database, &Tools, &Help\n");
   EXPECT_EQ(text.out(), "released 0 expert(s)\n");
 }
 

@@ -122,10 +122,15 @@ TEST_F(ProcessTest, ArgumentsAreTakenAsUsersMeanThem) {
   const Result scripts = Qzhost(dir, both);
   EXPECT_EQ(scripts.status, 1);
   EXPECT_NE(scripts.out.find("&Undo"), std::string::npos) << "the second script ran too";
-  EXPECT_NE(
-      scripts.err.find("qzhost: " + first + " line 1: menu: no item '&Nope' in the menu bar\n" +
-                       "qzhost: " + second + " line 2: menu: no item '&Gone' in the menu bar\n"),
-      std::string::npos)
+  EXPECT_NE(scripts.err.find("qzhost: " + first +
+                             " line 1: menu: no item '&Nope' in the menu bar; "
+                             "its items: &File, &Edit, &Search, &View, &Project, &Run, &Component, "
+                             "&Database, &Tools, &Help\n" +
+                             "qzhost: " + second +
+                             " line 2: menu: no item '&Gone' in the menu bar; "
+                             "its items: &File, &Edit, &Search, &View, &Project, &Run, &Component, "
+                             "&Database, &Tools, &Help\n"),
+            std::string::npos)
       << scripts.err;
 
   EXPECT_EQ(Qzhost(dir, {"--registry", hive, "reg"}).status, 2);

@@ -18,11 +18,13 @@ class HeadlessFrontEnd final : public FrontEnd {
     CommandTable& table = ide.interpreter().commands();
     table.Add({"screenshot", "screenshot FILE [PATH...]",
                "saves a picture of the IDE's window as a BMP file, with the menu at PATH open",
-               true, [](CommandCall&) {
+               true,
+               [](CommandCall&) {
                  throw CommandError(
                      "there are no windows to take a picture of: the host runs headless (this "
                      "platform has no windows, no display, or --headless)");
-               }});
+               },
+               false});
     for (const char* name : {"native-menu", "native-click", "native-splash", "native-dialog",
                              "native-input", "native-window", "native-cursor"}) {
       table.Add({name, name, "", true,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <editline/readline.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace qzhost {
@@ -42,6 +43,14 @@ std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
 }
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+std::size_t OutputColumns() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) != 0 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      size.ws_col >= 20)
+    return size.ws_col;
+  return 80;
+}
 
 void UseExactStandardOutput() {}  // POSIX streams never translate line ends
 

@@ -1,6 +1,7 @@
 // The console on Windows: plain lines from standard input, with the prompt written before each.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <iostream>
@@ -36,6 +37,16 @@ std::unique_ptr<LineSource> MakeConsole(bool showPrompt) {
 }
 
 bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+std::size_t OutputColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (_isatty(_fileno(stdout)) != 0 &&
+      GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0) {
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    if (columns >= 20) return static_cast<std::size_t>(columns);
+  }
+  return 80;
+}
 
 void UseExactStandardOutput() {
   std::fflush(stdout);

@@ -59,6 +59,12 @@ class CommandTable {
   std::vector<Command> commands_;
 };
 
+// A command of a modal scope as an ordinary command, for when its scope is not the innermost:
+// it fails, saying what is open instead ("no modal form is open", "the message box is open,
+// not a pop-up menu"). Unlisted, as it cannot be used then.
+Command OutsideItsScope(std::string name, std::string usage, std::string summary,
+                        std::string scopeName);
+
 // Something modal that reads its user's actions from the input: a message box, a form.
 class ModalScope {
  public:
