@@ -75,6 +75,26 @@ MenuNode* Resolve(MenuTree& tree, std::span<const std::string> path) {
   return node;
 }
 
+// The captions that may follow a path of captions (options, as expect has them, skipped).
+std::vector<std::string> CaptionsAfter(MenuTree& tree, std::span<const std::string> args) {
+  std::vector<std::string> captions;
+  const MenuNode* node = tree.Bar();
+  bool options = true;
+  for (const std::string& word : args) {
+    if (options && word.starts_with("--")) {
+      options = word != "--";
+      continue;
+    }
+    node = MenuTree::FindChildByCaption(node, word);
+    if (node == nullptr) return captions;
+  }
+  const int count = MenuTree::ChildCount(node);
+  for (int i = 0; i < count; ++i)
+    if (const MenuNode* child = MenuTree::Child(node, i); child != nullptr && !child->IsSeparator())
+      captions.emplace_back(child->texts.caption());
+  return captions;
+}
+
 void Menu(Ide& ide, CommandCall& call) {
   const MenuNode* node = Resolve(ide.menu(), call.args());
   // Written while walking: a menu of a million items is never held as one document.
@@ -289,18 +309,29 @@ void RegisterStandardCommands(Ide& ide) {
   output.AddRenderer("expect", RenderExpect);
   CommandTable& table = ide.interpreter().commands();
   Ide* self = &ide;
+  const auto captions = [self](std::span<const std::string> args) {
+    return CaptionsAfter(self->menu(), args);
+  };
   table.Add(
       {"menu", "menu [PATH...]",
        "shows the menu tree below the bar, or below the item at PATH (captions, '&' included)",
-       true, [self](CommandCall& call) { Menu(*self, call); }});
+       true, [self](CommandCall& call) { Menu(*self, call); }, true, captions});
   table.Add({"click", "click PATH...", "clicks the menu item at PATH as a user would", false,
-             [self](CommandCall& call) { Click(*self, call); }});
+             [self](CommandCall& call) { Click(*self, call); }, true, captions});
   table.Add({"expect",
              "expect [--absent | --enabled|--disabled --visible|--hidden --checked|--unchecked] "
              "[--] PATH...",
              "fails unless the menu item at PATH is there (or, with --absent, is not) in the "
              "states given",
-             true, [self](CommandCall& call) { Expect(*self, call); }});
+             true, [self](CommandCall& call) { Expect(*self, call); }, true,
+             [self](std::span<const std::string> args) {
+               std::vector<std::string> words = CaptionsAfter(self->menu(), args);
+               if (std::find(args.begin(), args.end(), "--") == args.end())
+                 for (const char* option : {"--absent", "--enabled", "--disabled", "--visible",
+                                            "--hidden", "--checked", "--unchecked"})
+                   words.emplace_back(option);
+               return words;
+             }});
   table.Add({"splash", "splash", "shows the splash form and the components on it", true,
              [self](CommandCall& call) {
                if (!call.args().empty()) throw CommandError("usage: splash");

@@ -370,7 +370,19 @@ Json RunRegistryCommand(std::span<const std::string> words) {
 void AddRegistryCommand(CommandTable& table, Output& output) {
   AddRegistryText(output);
   table.Add({"reg", RegistryUsage(), "reads and writes the current user's registry", true,
-             [&output](CommandCall& call) { output.Emit(RunRegistryCommand(call.args())); }});
+             [&output](CommandCall& call) { output.Emit(RunRegistryCommand(call.args())); }, true,
+             [](std::span<const std::string> args) {
+               std::vector<std::string> words;
+               if (args.empty())
+                 words = {"list", "get", "set", "delete", "delete-key", "export", "import"};
+               else if (args.back() == "--type")
+                 words = {"sz", "expand_sz", "dword", "binary"};
+               else if (args.front() == "set")
+                 words = {"--type"};
+               else if (args.front() == "export")
+                 words = {"--unicode", "--clean"};
+               return words;
+             }});
 }
 
 }  // namespace qzhost

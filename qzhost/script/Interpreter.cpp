@@ -1,6 +1,7 @@
 #include "qzhost/script/Interpreter.h"
 
 #include <algorithm>
+
 #include <exception>
 #include <utility>
 
@@ -49,6 +50,50 @@ Command OutsideItsScope(std::string name, std::string usage, std::string summary
     throw CommandError("no " + scopeName + " is open");
   };
   return {std::move(name), std::move(usage), std::move(summary), true, run, false};
+}
+
+namespace {
+
+// word as the command language reads it back: in single quotes when it holds a blank, a quote
+// or a backslash.
+std::string Quoted(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t'\"\\#") == std::string::npos) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::vector<std::string> Interpreter::Complete(std::string_view typed) const {
+  const std::size_t start = typed.find_last_of(" \t") + 1;  // npos + 1 is 0
+  const SplitResult before = SplitWords(typed.substr(0, start));
+  std::vector<std::string> matches;
+  if (!before.ok()) return matches;
+  // The partial word as typed, an opening quote dropped.
+  std::string_view partial = typed.substr(start);
+  if (!partial.empty() && (partial.front() == '\'' || partial.front() == '"'))
+    partial.remove_prefix(1);
+  std::vector<std::string> candidates;
+  if (before.words.empty()) {
+    auto add = [&](const CommandTable& table, bool modalOnly) {
+      for (const Command& c : table.commands())
+        if (c.listed && (!modalOnly || c.inModal)) candidates.push_back(c.name);
+    };
+    if (scope_ != nullptr) add(scope_->commands(), false);
+    add(commands_, scope_ != nullptr);
+  } else {
+    const std::string& name = before.words.front();
+    const Command* command = scope_ != nullptr ? scope_->commands().Find(name) : nullptr;
+    if (command == nullptr) command = commands_.Find(name);
+    if (command != nullptr && command->complete)
+      candidates = command->complete(std::span<const std::string>(before.words).subspan(1));
+  }
+  for (const std::string& candidate : candidates)
+    if (candidate.starts_with(partial) &&
+        std::find(matches.begin(), matches.end(), Quoted(candidate)) == matches.end())
+      matches.push_back(Quoted(candidate));
+  return matches;
 }
 
 std::string Interpreter::Prompt() const {

@@ -240,6 +240,30 @@ TEST_F(IdeTest, ExpectChecksAnItemAndSaysWhatItFound) {
   }
 }
 
+TEST_F(IdeTest, TheLastWordTypedCompletesToCommandsOptionsAndCaptions) {
+  using Words = std::vector<std::string>;
+  IdeRun run(dir, "");
+  ASSERT_TRUE(run.Start());
+  const Interpreter& commands = run.ide().interpreter();
+  const struct {
+    const char* typed;
+    Words completions;
+  } cases[] = {
+      {"he", {"help"}},
+      {"ans", {}},  // no message box is open
+      {"menu &F", {"&File"}},
+      {"click &Tools 'Test", {"'Test &Action'"}},
+      {"click &Tools Te", {"'Test &Action'"}},
+      {"menu &File E", {"E&xit"}},
+      {"menu &Nope ", {}},
+      {"expect --hid", {"--hidden"}},
+      {"reg del", {"delete", "delete-key"}},
+      {"reg set K N V --type d", {"dword"}},
+      {"menu 'unterminated ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commands.Complete(c.typed), c.completions) << c.typed;
+}
+
 TEST_F(IdeTest, MessageBoxReadsItsAnswerFromTheFollowingLines) {
   SetAddInBehaviour("ask");
   IdeRun run(dir,

@@ -46,6 +46,9 @@ struct Command {
   // Throws CommandError (or any std::exception) to fail.
   std::function<void(CommandCall&)> run;
   bool listed = true;  // shown by help
+  // The words that may follow args (the words typed after the command's name), for the
+  // prompt's completion; none when empty.
+  std::function<std::vector<std::string>(std::span<const std::string> args)> complete = {};
 };
 
 class CommandTable {
@@ -86,7 +89,10 @@ class ModalScope {
 
 class Interpreter {
  public:
-  Interpreter(Output& out, LineSource& input) : out_(out), input_(input) {}
+  // Completes what a person types at input's prompt.
+  Interpreter(Output& out, LineSource& input) : out_(out), input_(input) {
+    input.SetCompleter([this](std::string_view typed) { return Complete(typed); });
+  }
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
@@ -102,6 +108,10 @@ class Interpreter {
   // Reads and runs lines until the input ends, a command asks to quit or the output cannot be
   // written.
   void RunInput();
+  // The completions of the last word of a line being typed (what follows its last blank): the
+  // names of the commands usable now for the first word, else what the command's complete
+  // gives, each that begins with the word typed, quoted as a word when it must be.
+  std::vector<std::string> Complete(std::string_view typed) const;
 
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ class LineSource {
   virtual std::optional<std::string> ReadLine(std::string_view prompt) = 0;
   // A person types the lines (their mistakes do not fail the session).
   virtual bool interactive() const { return false; }
+  // What completes the last word of a line being typed (Interpreter::Complete), for a source
+  // where a person types; others ignore it. It must outlive the source's reads.
+  using Completer = std::function<std::vector<std::string>(std::string_view typed)>;
+  virtual void SetCompleter(Completer) {}
   // Where the last line read came from, for messages; number is how many lines have been read.
   virtual std::string Where(std::size_t number) const { return "line " + std::to_string(number); }
 };
