@@ -8,9 +8,9 @@
 //   native-dialog              the open form's windows as Windows reports them
 //   native-window              the system dialog in front (a message box, the folder dialog)
 //   native-input CONTROL ...   sends a window of the open form what its user's action would
-// A WM_COMMAND from the menu runs ClickMenuItem, as the click command does; while something
-// modal is open (a message box, a form) the menu bar takes no clicks, as a disabled owner
-// window would not.
+// (ScreenshotSteps takes the screenshots' pictures). A WM_COMMAND from the menu runs ClickMenuItem,
+// as the click command does; while something modal is open (a message box, a form) the menu bar
+// takes no clicks, as a disabled owner window would not.
 //
 // As the host's NativeModals it shows the modal UI in real windows around the script's loops:
 // modal forms as FormWindows (the windows below disabled), message boxes with MessageBoxA,
@@ -30,7 +30,7 @@
 #include "FormWindow.h"
 #include "NativeMenu.h"
 #include "PumpedInput.h"
-#include "Screenshot.h"
+#include "ScreenshotSteps.h"
 #include "classlib/ExtCtrls.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/frontend/WindowText.h"
@@ -47,8 +47,6 @@ namespace {
 constexpr char kWindowClass[] = "QzHostMainWindow";
 constexpr char kTitle[] = "Delphi 4";
 constexpr UINT_PTR kShotTimer = 1;
-constexpr UINT kShotDelayMs = 400;  // for the menu to be drawn before it is taken
-constexpr UINT kShotStepMs = 30;    // between the keys that open a screenshot's menus
 constexpr UINT_PTR kPopupTimer = 2;
 // The open message box's loop starts: a timer, which fires once the box's own loop is idle.
 constexpr UINT_PTR kBoxTimer = 3;
@@ -56,37 +54,6 @@ constexpr char kBoxProp[] = "QzHostMessageBox";
 
 class WindowsFrontEnd;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The menus open for a screenshot: how they are opened, what to take once they are drawn, and
-// what was taken.
-struct PendingShot {
-  std::string path;
-  std::vector<HMENU> menus;    // the menu bar first, the menu whose items are reported last
-  std::vector<UINT> openers;   // in menus[i], the native position of the item opening menus[i + 1]
-  int stepsLeft = 0;           // keys to send before the menus count as not opening
-  ULONGLONG openSince = 0;     // when all the menus were first seen open
-  bool taken = false;
-  std::string error;
-  RECT picture{};
-  std::vector<RECT> windows;  // the main window's, then the menus', in screen coordinates
-  std::vector<RECT> items;    // of the last menu, by native position, in screen coordinates
-};
-
-// The thread's open menu windows, by the menu each shows.
-BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32768" && IsWindowVisible(window))
-    if (auto menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0)))
-      (*reinterpret_cast<std::map<HMENU, HWND>*>(data))[menu] = window;
-  return TRUE;
-}
-
-std::map<HMENU, HWND> OpenMenuWindows() {
-  std::map<HMENU, HWND> open;
-  EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&open));
-  return open;
-}
 
 // A message box on screen while its script runs.
 struct OpenBox {
@@ -100,14 +67,22 @@ struct OpenBox {
 
 const char* ButtonName(int id) {
   switch (id) {
-    case IDOK: return "ok";
-    case IDCANCEL: return "cancel";
-    case IDABORT: return "abort";
-    case IDRETRY: return "retry";
-    case IDIGNORE: return "ignore";
-    case IDYES: return "yes";
-    case IDNO: return "no";
-    default: return nullptr;
+    case IDOK:
+      return "ok";
+    case IDCANCEL:
+      return "cancel";
+    case IDABORT:
+      return "abort";
+    case IDRETRY:
+      return "retry";
+    case IDIGNORE:
+      return "ignore";
+    case IDYES:
+      return "yes";
+    case IDNO:
+      return "no";
+    default:
+      return nullptr;
   }
 }
 
@@ -116,13 +91,26 @@ bool BoxButtons(classlib::TMsgDlgButtons buttons, UINT& flags) {
   using namespace classlib;
   const TMsgDlgButtons closing = buttons & ~static_cast<TMsgDlgButtons>(mbHelp);
   switch (closing) {
-    case mbOK: flags = MB_OK; break;
-    case mbOK | mbCancel: flags = MB_OKCANCEL; break;
-    case mbYes | mbNo: flags = MB_YESNO; break;
-    case mbYes | mbNo | mbCancel: flags = MB_YESNOCANCEL; break;
-    case mbRetry | mbCancel: flags = MB_RETRYCANCEL; break;
-    case mbAbort | mbRetry | mbIgnore: flags = MB_ABORTRETRYIGNORE; break;
-    default: return false;
+    case mbOK:
+      flags = MB_OK;
+      break;
+    case mbOK | mbCancel:
+      flags = MB_OKCANCEL;
+      break;
+    case mbYes | mbNo:
+      flags = MB_YESNO;
+      break;
+    case mbYes | mbNo | mbCancel:
+      flags = MB_YESNOCANCEL;
+      break;
+    case mbRetry | mbCancel:
+      flags = MB_RETRYCANCEL;
+      break;
+    case mbAbort | mbRetry | mbIgnore:
+      flags = MB_ABORTRETRYIGNORE;
+      break;
+    default:
+      return false;
   }
   if ((buttons & mbHelp) != 0) flags |= MB_HELP;
   return true;
@@ -191,7 +179,8 @@ struct SplashRecord {
 
 class WindowsFrontEnd final : public FrontEnd, public NativeModals {
  public:
-  WindowsFrontEnd(HWND window, LineSource& input) : window_(window), input_(input) {
+  WindowsFrontEnd(HWND window, LineSource& input)
+      : window_(window), input_(input), shots_(window, kShotTimer) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   WindowsFrontEnd(const WindowsFrontEnd&) = delete;
@@ -236,9 +225,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     table.Add({"native-input", "native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close",
                "sends a window of the open form what its user's action would", true,
                [this](CommandCall& call) { NativeInput(call); }});
-    table.Add({"native-window", "native-window",
-               "shows the system dialog in front (a message box, the folder dialog) and its controls",
-               true, [this](CommandCall& call) { NativeWindow(call); }});
+    table.Add(
+        {"native-window", "native-window",
+         "shows the system dialog in front (a message box, the folder dialog) and its controls",
+         true, [this](CommandCall& call) { NativeWindow(call); }});
     table.Add({"native-cursor", "native-cursor",
                "shows the real cursors set for the screen cursor so far", true,
                [this](CommandCall& call) { NativeCursor(call); }});
@@ -252,10 +242,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         if (HIWORD(wParam) == 0 && lParam == 0) MenuCommand(LOWORD(wParam));
         return 0;
       case WM_TIMER:
-        if (wParam == kShotTimer) {
-          StepShot();
-          return 0;
-        }
+        if (shots_.HandleTimer(wParam)) return 0;
         if (wParam == kBoxTimer) {
           KillTimer(window_, kBoxTimer);
           RunBox();
@@ -317,15 +304,24 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
       return;
     }
     switch (scope.request.type) {
-      case classlib::TMsgDlgType::mtWarning: flags |= MB_ICONWARNING; break;
-      case classlib::TMsgDlgType::mtError: flags |= MB_ICONERROR; break;
-      case classlib::TMsgDlgType::mtInformation: flags |= MB_ICONINFORMATION; break;
-      case classlib::TMsgDlgType::mtConfirmation: flags |= MB_ICONQUESTION; break;
-      case classlib::TMsgDlgType::mtCustom: break;
+      case classlib::TMsgDlgType::mtWarning:
+        flags |= MB_ICONWARNING;
+        break;
+      case classlib::TMsgDlgType::mtError:
+        flags |= MB_ICONERROR;
+        break;
+      case classlib::TMsgDlgType::mtInformation:
+        flags |= MB_ICONINFORMATION;
+        break;
+      case classlib::TMsgDlgType::mtConfirmation:
+        flags |= MB_ICONQUESTION;
+        break;
+      case classlib::TMsgDlgType::mtCustom:
+        break;
     }
     static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
     const auto type = static_cast<std::size_t>(scope.request.type);
-    std::string caption = type < 4 ? kCaptions[type]
+    std::string caption = type < 4                           ? kCaptions[type]
                           : classlib::Application != nullptr ? classlib::Application->Title()
                                                              : std::string();
     OpenBox box{scope, run, nullptr, nullptr, false, nullptr};
@@ -397,8 +393,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
 
   void CursorChanged(int cursor) override {
     cursor_ = cursor;
-    HCURSOR native = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(
-                                              cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
+    HCURSOR native = LoadCursorA(
+        nullptr, reinterpret_cast<LPCSTR>(cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
     SetCursor(native);
     cursors_.push_back({{"cursor", cursor},
                         {"native", cursor == classlib::crHourGlass ? "wait" : "arrow"},
@@ -430,7 +426,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   bool Filter(const MSG& message) {
     if (!forms_.empty() && forms_.back()->PreTranslate(message)) return true;
     // The keys of a system dialog (a message box, the folder dialog) work as in its own loop.
-    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST &&
+        message.message <= WM_KEYLAST) {
       HWND root = GetAncestor(message.hwnd, GA_ROOT);
       char name[16] = {};
       GetClassNameA(root, name, sizeof name);
@@ -478,11 +475,13 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         continue;
       }
-      UINT flags = MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
+      UINT flags =
+          MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
       if (item->Count() > 0) {
         HMENU sub = CreatePopupMenu();
         BuildPopup(sub, *item, items);
-        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), item->Caption().c_str());
+        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                    item->Caption().c_str());
       } else {
         items.push_back(item);
         AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
@@ -519,10 +518,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
                       {"height", r.rect.bottom - r.rect.top},
                       {"visible", r.visible}};
       if (const auto* image = dynamic_cast<const classlib::TImage*>(r.control))
-        control["picture"] = image->Picture().Bitmap().Empty()
-                                 ? Json(nullptr)
-                                 : Json{{"width", image->Picture().Width()},
-                                        {"height", image->Picture().Height()}};
+        control["picture"] =
+            image->Picture().Bitmap().Empty()
+                ? Json(nullptr)
+                : Json{{"width", image->Picture().Width()}, {"height", image->Picture().Height()}};
       splash_.controls.push_back(std::move(control));
     }
   }
@@ -564,7 +563,8 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   void NativeInput(CommandCall& call) {
     const auto args = call.args();
     if (args.size() < 2 || args.size() > 3)
-      throw CommandError("usage: native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close");
+      throw CommandError(
+          "usage: native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close");
     FormWindow& form = OpenForm();
     const classlib::TControl* control = nullptr;
     if (args[0] != "-") {
@@ -602,7 +602,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   }
 
   void MenuCommand(UINT id) {
-    if (!Live() || shot_ != nullptr) return;
+    if (!Live() || shots_.busy()) return;
     MenuNode* node = menu_->ItemOfCommand(id);
     if (node == nullptr) return;
     if (ide_->interpreter().currentScope() != nullptr) {
@@ -681,89 +681,9 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
   }
 
-  // Lets the window be drawn (and the display catch up) for about ms milliseconds.
-  static void Pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_COMMAND) continue;  // no clicks while a picture is taken
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-    }
-  }
-
-  // Called from the menu bar's loop on each tick of the shot's timer: opens the next menu on
-  // the way as a user would from the keyboard (on the bar Right to the item and Down to open
-  // its menu, in a menu Down to the item and Right to open its submenu), and takes the picture
-  // once all of them have been open for the delay.
-  void StepShot() {
-    if (shot_ == nullptr || shot_->taken) return;
-    PendingShot& shot = *shot_;
-    const std::map<HMENU, HWND> open = OpenMenuWindows();
-    std::size_t depth = 1;
-    while (depth < shot.menus.size() && open.count(shot.menus[depth]) != 0) ++depth;
-    if (depth == shot.menus.size()) {
-      if (shot.openSince == 0) shot.openSince = GetTickCount64();
-      if (GetTickCount64() - shot.openSince >= kShotDelayMs) TakeShot(open);
-      return;
-    }
-    shot.openSince = 0;
-    if (--shot.stepsLeft < 0) {
-      shot.taken = true;
-      shot.error = "the menus on the way to the item did not open";
-      EndMenu();
-      return;
-    }
-    const bool onOpener = (GetMenuState(shot.menus[depth - 1], shot.openers[depth - 1],
-                                        MF_BYPOSITION) & MF_HILITE) != 0;
-    const bool onBar = depth == 1;
-    // The menus' loop takes the keys from the thread's queue, whatever window they are for.
-    PostMessageA(window_, WM_KEYDOWN, onOpener == onBar ? VK_DOWN : VK_RIGHT, 0);
-  }
-
-  void TakeShot(const std::map<HMENU, HWND>& open) {
-    PendingShot& shot = *shot_;
-    shot.taken = true;
-    RECT main;
-    GetWindowRect(window_, &main);
-    shot.windows.push_back(main);
-    for (std::size_t i = 1; i < shot.menus.size(); ++i) {
-      RECT r;
-      GetWindowRect(open.at(shot.menus[i]), &r);
-      shot.windows.push_back(r);
-    }
-    const int count = GetMenuItemCount(shot.menus.back());
-    HWND last = open.at(shot.menus.back());
-    for (int i = 0; i < count; ++i) {
-      RECT item{};
-      GetMenuItemRect(last, shot.menus.back(), static_cast<UINT>(i), &item);
-      shot.items.push_back(item);
-    }
-    try {
-      shot.picture = SaveScreenWindows(shot.windows, shot.path);
-    } catch (const std::exception& error) {
-      shot.error = error.what();
-    }
-    EndMenu();
-  }
-
   // The open form's window, with its controls' rectangles in its client area.
   void ShotForm(FormWindow& form, const std::string& path) {
-    SetForegroundWindow(form.window());
-    RedrawWindow(form.window(), nullptr, nullptr,
-                 RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(kShotDelayMs);
-    RECT area;
-    GetWindowRect(form.window(), &area);
-    RECT picture;
-    try {
-      picture = SaveScreenWindows({area}, path);
-    } catch (const std::exception& error) {
-      throw CommandError(error.what());
-    }
+    const RECT picture = shots_.TakeForm(form.window(), path);
     POINT client{0, 0};
     ClientToScreen(form.window(), &client);
     Json controls = Json::object();
@@ -774,13 +694,14 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
           {"width", r.rect.right - r.rect.left},
           {"height", r.rect.bottom - r.rect.top},
           {"visible", r.visible}};
-    ide_->output().Emit({{"type", "screenshot"},
-                         {"file", JsonText(path)},
-                         {"form", JsonText(FormName(form.form()))},
-                         {"client", {{"left", client.x - picture.left}, {"top", client.y - picture.top}}},
-                         {"controls", controls},
-                         {"width", picture.right - picture.left},
-                         {"height", picture.bottom - picture.top}});
+    ide_->output().Emit(
+        {{"type", "screenshot"},
+         {"file", JsonText(path)},
+         {"form", JsonText(FormName(form.form()))},
+         {"client", {{"left", client.x - picture.left}, {"top", client.y - picture.top}}},
+         {"controls", controls},
+         {"width", picture.right - picture.left},
+         {"height", picture.bottom - picture.top}});
   }
 
   void Screenshot(CommandCall& call) {
@@ -791,54 +712,34 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     const MenuNode* node = Resolve(menuPath);
     if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
     // The main window takes no input under a modal form: its menus do not open.
-    if (!forms_.empty()) throw CommandError("a form is open: the window's menus do not open under it");
-    PendingShot shot;
-    shot.path = path;
+    if (!forms_.empty())
+      throw CommandError("a form is open: the window's menus do not open under it");
+    ScreenshotSteps::MenuWay way;
     if (!menuPath.empty()) {
       for (const MenuNode* n = node; n != ide_->menu().Bar(); n = n->parent)
         if (menu_->NativePosition(n) < 0)
           throw CommandError("the item is hidden: it is not in the window's menu");
       // The menus on the way: the bar, the top-level item's menu, then each item's below it.
       const MenuNode* at = ide_->menu().Bar();
-      shot.menus.push_back(menu_->bar());
-      shot.stepsLeft = 2 * GetMenuItemCount(menu_->bar()) + 20;
+      way.menus.push_back(menu_->bar());
+      way.steps = 2 * GetMenuItemCount(menu_->bar()) + 20;
       for (const std::string& caption : menuPath) {
         at = MenuTree::FindChildByCaption(at, caption);
         const auto position = static_cast<UINT>(menu_->NativePosition(at));
-        if ((GetMenuState(shot.menus.back(), position, MF_BYPOSITION) & MF_GRAYED) != 0)
+        if ((GetMenuState(way.menus.back(), position, MF_BYPOSITION) & MF_GRAYED) != 0)
           throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
-        shot.openers.push_back(position);
+        way.openers.push_back(position);
         HMENU menu = menu_->SubmenuOf(at);
-        if (menu == nullptr) throw CommandError("the item '" + caption + "' has no submenu to open");
-        shot.menus.push_back(menu);
-        shot.stepsLeft += 2 * GetMenuItemCount(menu) + 20;
+        if (menu == nullptr)
+          throw CommandError("the item '" + caption + "' has no submenu to open");
+        way.menus.push_back(menu);
+        way.steps += 2 * GetMenuItemCount(menu) + 20;
       }
     }
-    ShowWindow(window_, SW_SHOWNORMAL);
-    SetForegroundWindow(window_);
-    UpdateWindow(window_);
-    Pump(kShotDelayMs);
+    const ScreenshotSteps::Picture shot = shots_.TakeMainWindow(way, path);
 
     Json result = {{"type", "screenshot"}, {"file", JsonText(path)}};
-    if (shot.menus.empty()) {
-      RECT area;
-      GetWindowRect(window_, &area);
-      shot.windows.push_back(area);
-      try {
-        shot.picture = SaveScreenWindows(shot.windows, path);
-      } catch (const std::exception& error) {
-        throw CommandError(error.what());
-      }
-    } else {
-      // The bar's menu loop, as the keyboard starts it (F10); the menus open from the keyboard
-      // (StepShot), and the picture is taken from inside the loop, which then ends.
-      shot_ = &shot;
-      SetTimer(window_, kShotTimer, kShotStepMs, nullptr);
-      SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, 0);
-      KillTimer(window_, kShotTimer);
-      shot_ = nullptr;
-      if (!shot.taken) throw CommandError("the menu closed before its picture was taken");
-      if (!shot.error.empty()) throw CommandError(shot.error);
+    if (!way.menus.empty()) {
       Json items = Json::array();
       int position = 0;
       for (int i = 0; i < MenuTree::ChildCount(node); ++i) {
@@ -874,7 +775,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   PumpedInput input_;
   Ide* ide_ = nullptr;
   std::unique_ptr<NativeMenu> menu_;
-  PendingShot* shot_ = nullptr;  // a screenshot's menu is open
+  ScreenshotSteps shots_;
   std::vector<FormWindow*> forms_;  // the modal forms on screen, innermost last (borrowed)
   std::map<const classlib::TCustomForm*, std::unique_ptr<FormWindow>> shown_;  // without a loop
   std::vector<OpenBox*> boxes_;
