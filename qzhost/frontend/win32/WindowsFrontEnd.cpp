@@ -12,16 +12,11 @@
 // as the click command does; while something modal is open (a message box, a form) the menu bar
 // takes no clicks, as a disabled owner window would not.
 //
-// As the host's NativeModals it shows the modal UI in real windows around the script's loops:
-// modal forms as FormWindows (the windows below disabled), message boxes with MessageBoxA,
-// pop-up menus with TrackPopupMenuEx, the hourglass and arrow as real cursors, the splash form
-// while it is shown; folder dialogs are the shell's own (FolderDialogUi drives them). A loop
-// that runs inside another window's modal loop (a message box's, a menu's) is started from a
-// message that loop dispatches to the main window.
+// The host's modal UI is shown in real windows by Win32Modals, the Ide's NativeModals; the main
+// window's procedure hands it its timers and the cursor, and the input's message loop its keys.
 #include <windows.h>
 
 #include <exception>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,13 +26,11 @@
 #include "NativeMenu.h"
 #include "PumpedInput.h"
 #include "ScreenshotSteps.h"
-#include "classlib/ExtCtrls.h"
+#include "Win32Modals.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/frontend/WindowText.h"
 #include "qzhost/ide/Ide.h"
 #include "qzhost/modal/DialogDescription.h"
-#include "qzhost/modal/NativeModals.h"
-#include "qzhost/modal/PopupUi.h"
 
 namespace qzhost {
 
@@ -50,105 +43,13 @@ constexpr UINT_PTR kShotTimer = 1;
 constexpr UINT_PTR kPopupTimer = 2;
 // The open message box's loop starts: a timer, which fires once the box's own loop is idle.
 constexpr UINT_PTR kBoxTimer = 3;
-constexpr char kBoxProp[] = "QzHostMessageBox";
 
 class WindowsFrontEnd;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A message box on screen while its script runs.
-struct OpenBox {
-  MessageBoxScope& scope;
-  const std::function<void()>& run;
-  HWND window = nullptr;
-  WNDPROC original = nullptr;
-  bool ran = false;
-  std::exception_ptr failure;
-};
-
-const char* ButtonName(int id) {
-  switch (id) {
-    case IDOK:
-      return "ok";
-    case IDCANCEL:
-      return "cancel";
-    case IDABORT:
-      return "abort";
-    case IDRETRY:
-      return "retry";
-    case IDIGNORE:
-      return "ignore";
-    case IDYES:
-      return "yes";
-    case IDNO:
-      return "no";
-    default:
-      return nullptr;
-  }
-}
-
-// The message box's buttons as MessageBoxA has them; false for a set it has no box for.
-bool BoxButtons(classlib::TMsgDlgButtons buttons, UINT& flags) {
-  using namespace classlib;
-  const TMsgDlgButtons closing = buttons & ~static_cast<TMsgDlgButtons>(mbHelp);
-  switch (closing) {
-    case mbOK:
-      flags = MB_OK;
-      break;
-    case mbOK | mbCancel:
-      flags = MB_OKCANCEL;
-      break;
-    case mbYes | mbNo:
-      flags = MB_YESNO;
-      break;
-    case mbYes | mbNo | mbCancel:
-      flags = MB_YESNOCANCEL;
-      break;
-    case mbRetry | mbCancel:
-      flags = MB_RETRYCANCEL;
-      break;
-    case mbAbort | mbRetry | mbIgnore:
-      flags = MB_ABORTRETRYIGNORE;
-      break;
-    default:
-      return false;
-  }
-  if ((buttons & mbHelp) != 0) flags |= MB_HELP;
-  return true;
-}
-
-LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* box = static_cast<OpenBox*>(GetPropA(window, kBoxProp));
-  const WNDPROC original = box->original;
-  if (message == WM_COMMAND && box->scope.result == classlib::mrNone) {
-    // The box's user pressed a button: that is the answer, as "answer" would give it.
-    if (const char* name = ButtonName(LOWORD(wParam))) {
-      box->scope.result = LOWORD(wParam);
-      box->scope.button = name;
-    }
-  } else if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-    RemovePropA(window, kBoxProp);
-    box->window = nullptr;
-  }
-  return CallWindowProcA(original, window, message, wParam, lParam);
-}
-
 struct BoxSearch {
   HWND found = nullptr;
 };
-
-// The first shown system dialog of the thread that is no box already taken.
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<BoxSearch*>(data);
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32770" && IsWindowVisible(window) &&
-      GetPropA(window, kBoxProp) == nullptr) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 // The last shown system dialog of the thread: the innermost one.
 BOOL CALLBACK FindLastDialog(HWND window, LPARAM data) {
@@ -170,17 +71,13 @@ BOOL CALLBACK DescribeChild(HWND window, LPARAM data) {
   return TRUE;
 }
 
-// What the splash window showed when it was taken down.
-struct SplashRecord {
-  bool shown = false;
-  RECT window{};
-  std::vector<Json> controls;
-};
-
-class WindowsFrontEnd final : public FrontEnd, public NativeModals {
+class WindowsFrontEnd final : public FrontEnd {
  public:
   WindowsFrontEnd(HWND window, LineSource& input)
-      : window_(window), input_(input), shots_(window, kShotTimer) {
+      : window_(window),
+        input_(input),
+        shots_(window, kShotTimer),
+        modals_(window, input_, kBoxTimer, kPopupTimer) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   WindowsFrontEnd(const WindowsFrontEnd&) = delete;
@@ -196,12 +93,13 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
 
   void Attach(Ide& ide) override {
     ide_ = &ide;
-    ide.SetNativeModals(this);
+    modals_.SetIde(ide);
+    ide.SetNativeModals(&modals_);
     input_.SetStop([this] {
       const ModalScope* scope = ide_->interpreter().currentScope();
       return scope != nullptr && scope->Finished();
     });
-    input_.SetFilter([this](const MSG& message) { return Filter(message); });
+    input_.SetFilter([this](const MSG& message) { return modals_.Filter(message); });
     menu_ = std::make_unique<NativeMenu>(ide.menu());
     SetMenu(window_, menu_->bar());
     menu_->SetWindow(window_);
@@ -242,24 +140,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         if (HIWORD(wParam) == 0 && lParam == 0) MenuCommand(LOWORD(wParam));
         return 0;
       case WM_TIMER:
-        if (shots_.HandleTimer(wParam)) return 0;
-        if (wParam == kBoxTimer) {
-          KillTimer(window_, kBoxTimer);
-          RunBox();
-          return 0;
-        }
-        if (wParam == kPopupTimer) {
-          KillTimer(window_, kPopupTimer);
-          RunPopup();
-          return 0;
-        }
+        if (shots_.HandleTimer(wParam) || modals_.HandleTimer(wParam)) return 0;
         break;
-
       case WM_SETCURSOR:
-        if (cursor_ == classlib::crHourGlass) {
-          SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
-          return TRUE;
-        }
+        if (modals_.HandleSetCursor()) return TRUE;
         break;
       case WM_CLOSE:
         // The IDE closes: the session's input ends, and the host ends as at the end of input.
@@ -271,275 +155,23 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     return DefWindowProcA(window_, message, wParam, lParam);
   }
 
-  // NativeModals.
-  void ShowModalForm(FormScope& scope, const std::function<void()>& run) override {
-    HWND owner = forms_.empty() ? window_ : forms_.back()->window();
-    // Every window below the form takes no input while it is open, as under a modal loop.
-    std::vector<HWND> disabled;
-    for (HWND w : BelowWindows())
-      if (IsWindowEnabled(w)) {
-        EnableWindow(w, FALSE);
-        disabled.push_back(w);
-      }
-    auto form = std::make_unique<FormWindow>(scope.form, owner);
-    forms_.push_back(form.get());
-    struct Restore {
-      WindowsFrontEnd& self;
-      std::vector<HWND>& disabled;
-      HWND owner;
-      ~Restore() {
-        self.forms_.pop_back();
-        for (HWND w : disabled) EnableWindow(w, TRUE);
-        SetActiveWindow(owner);
-      }
-    } restore{*this, disabled, owner};
-    run();
-  }
-
-  void ShowMessageBox(MessageBoxScope& scope, const std::function<void()>& run) override {
-    UINT flags = 0;
-    if (!BoxButtons(scope.request.buttons, flags)) {
-      // No MessageBoxA has these buttons: the script answers the box alone.
-      run();
-      return;
-    }
-    switch (scope.request.type) {
-      case classlib::TMsgDlgType::mtWarning:
-        flags |= MB_ICONWARNING;
-        break;
-      case classlib::TMsgDlgType::mtError:
-        flags |= MB_ICONERROR;
-        break;
-      case classlib::TMsgDlgType::mtInformation:
-        flags |= MB_ICONINFORMATION;
-        break;
-      case classlib::TMsgDlgType::mtConfirmation:
-        flags |= MB_ICONQUESTION;
-        break;
-      case classlib::TMsgDlgType::mtCustom:
-        break;
-    }
-    static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
-    const auto type = static_cast<std::size_t>(scope.request.type);
-    std::string caption = type < 4                           ? kCaptions[type]
-                          : classlib::Application != nullptr ? classlib::Application->Title()
-                                                             : std::string();
-    OpenBox box{scope, run, nullptr, nullptr, false, nullptr};
-    boxes_.push_back(&box);
-    struct Pop {
-      std::vector<OpenBox*>& boxes;
-      ~Pop() { boxes.pop_back(); }
-    } pop{boxes_};
-    SetTimer(window_, kBoxTimer, 10, nullptr);
-    const int answer = MessageBoxA(TopWindow(), scope.request.text.c_str(), caption.c_str(),
-                                   flags | MB_APPLMODAL | MB_SETFOREGROUND);
-    KillTimer(window_, kBoxTimer);
-    if (!box.ran && scope.result == classlib::mrNone) {
-      // Answered before its script started.
-      if (const char* name = ButtonName(answer)) {
-        scope.result = answer;
-        scope.button = name;
-      }
-    }
-    if (box.failure) std::rethrow_exception(box.failure);
-  }
-
-  void ShowPopup(PopupScope& scope, int x, int y, const std::function<void()>& run) override {
-    HMENU menu = CreatePopupMenu();
-    std::vector<classlib::TMenuItem*> items;
-    BuildPopup(menu, scope.menu.Items(), items);
-    POINT at{x, y};
-    HWND over = TopWindow();
-    if (const auto* control = dynamic_cast<const classlib::TControl*>(scope.menu.PopupComponent()))
-      for (FormWindow* form : forms_)
-        for (const FormWindow::ControlRect& r : form->ControlRects())
-          if (r.control == control) {
-            at = {r.rect.left + x, r.rect.top + y};
-            over = form->window();
-          }
-    ClientToScreen(over, &at);
-    OpenPopup popup{scope, run, false, nullptr};
-    popups_.push_back(&popup);
-    SetTimer(window_, kPopupTimer, 50, nullptr);
-    const int id = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, at.x,
-                                    at.y, over, nullptr);
-    KillTimer(window_, kPopupTimer);
-    popups_.pop_back();
-    DestroyMenu(menu);
-    if (!popup.ran && id > 0 && static_cast<std::size_t>(id) <= items.size()) {
-      // Chosen in the menu before its script started.
-      classlib::TMenuItem* item = items[static_cast<std::size_t>(id) - 1];
-      if (item->ChooseRefusal() == nullptr) scope.chosen = item;
-      scope.closed = true;
-    }
-    if (!popup.ran && !scope.closed) {
-      // The menu closed before the script ran: the script still answers it.
-      run();
-    }
-    if (popup.failure) std::rethrow_exception(popup.failure);
-  }
-
-  void FormShown(classlib::TCustomForm& form) override {
-    if (shown_.count(&form) != 0) return;
-    shown_[&form] = std::make_unique<FormWindow>(form, window_);
-  }
-
-  void FormHidden(classlib::TCustomForm& form) override {
-    const auto it = shown_.find(&form);
-    if (it == shown_.end()) return;
-    if (ide_ != nullptr && &form == ide_->splashForm()) Record(*it->second);
-    shown_.erase(it);
-  }
-
-  void CursorChanged(int cursor) override {
-    cursor_ = cursor;
-    HCURSOR native = LoadCursorA(
-        nullptr, reinterpret_cast<LPCSTR>(cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
-    SetCursor(native);
-    cursors_.push_back({{"cursor", cursor},
-                        {"native", cursor == classlib::crHourGlass ? "wait" : "arrow"},
-                        {"set", GetCursor() == native}});
-  }
-
-  void ProcessMessages() override { input_.DispatchWaiting(); }
-
  private:
-  struct OpenPopup {
-    PopupScope& scope;
-    const std::function<void()>& run;
-    bool ran = false;
-    std::exception_ptr failure;
-  };
-
   bool Live() const { return ide_ != nullptr && menu_ != nullptr && menu_->attached(); }
-
-  // The window in front: the innermost form's, else the main window.
-  HWND TopWindow() const { return forms_.empty() ? window_ : forms_.back()->window(); }
-
-  std::vector<HWND> BelowWindows() const {
-    std::vector<HWND> windows{window_};
-    for (FormWindow* form : forms_) windows.push_back(form->window());
-    for (const auto& [form, shown] : shown_) windows.push_back(shown->window());
-    return windows;
-  }
-
-  bool Filter(const MSG& message) {
-    if (!forms_.empty() && forms_.back()->PreTranslate(message)) return true;
-    // The keys of a system dialog (a message box, the folder dialog) work as in its own loop.
-    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST &&
-        message.message <= WM_KEYLAST) {
-      HWND root = GetAncestor(message.hwnd, GA_ROOT);
-      char name[16] = {};
-      GetClassNameA(root, name, sizeof name);
-      if (std::string(name) == "#32770")
-        return IsDialogMessageA(root, const_cast<MSG*>(&message)) != 0;
-    }
-    return false;
-  }
-
-  // Called from the message box's own loop: finds the box, then runs the script's loop for it
-  // and closes the box with the answer found.
-  void RunBox() {
-    if (boxes_.empty()) return;
-    OpenBox& box = *boxes_.back();
-    if (box.ran) return;
-    BoxSearch find;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&find));
-    box.ran = true;
-    if (find.found != nullptr) {
-      box.window = find.found;
-      SetPropA(box.window, kBoxProp, &box);
-      box.original = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(box.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BoxProc)));
-    }
-    try {
-      box.run();
-    } catch (...) {
-      box.failure = std::current_exception();
-      if (box.scope.result == classlib::mrNone) {
-        box.scope.result = classlib::mrCancel;
-        box.scope.button = "cancel";
-      }
-    }
-    // The box closes with the answer, through its button's command.
-    if (box.window != nullptr && IsWindowVisible(box.window))
-      SendMessageA(box.window, WM_COMMAND, MAKEWPARAM(box.scope.result, BN_CLICKED), 0);
-  }
-
-  void BuildPopup(HMENU menu, const classlib::TMenuItem& parent,
-                  std::vector<classlib::TMenuItem*>& items) {
-    for (int i = 0; i < parent.Count(); ++i) {
-      classlib::TMenuItem* item = parent.Items(i);
-      if (!item->Visible()) continue;
-      if (item->IsLine()) {
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        continue;
-      }
-      UINT flags =
-          MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
-      if (item->Count() > 0) {
-        HMENU sub = CreatePopupMenu();
-        BuildPopup(sub, *item, items);
-        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
-                    item->Caption().c_str());
-      } else {
-        items.push_back(item);
-        AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
-      }
-    }
-  }
-
-  // Called from the menu's own loop: runs the script's loop for the open pop-up menu, then
-  // closes the menu.
-  void RunPopup() {
-    if (popups_.empty()) return;
-    OpenPopup& popup = *popups_.back();
-    if (popup.ran) return;
-    popup.ran = true;
-    try {
-      popup.run();
-    } catch (...) {
-      popup.failure = std::current_exception();
-      popup.scope.closed = true;
-    }
-    EndMenu();
-  }
-
-  void Record(const FormWindow& form) {
-    splash_.shown = true;
-    GetWindowRect(form.window(), &splash_.window);
-    splash_.controls.clear();
-    for (const FormWindow::ControlRect& r : form.ControlRects()) {
-      Json control = {{"class", r.control->ClassName()},
-                      {"name", JsonText(r.control->Name())},
-                      {"left", r.rect.left},
-                      {"top", r.rect.top},
-                      {"width", r.rect.right - r.rect.left},
-                      {"height", r.rect.bottom - r.rect.top},
-                      {"visible", r.visible}};
-      if (const auto* image = dynamic_cast<const classlib::TImage*>(r.control))
-        control["picture"] =
-            image->Picture().Bitmap().Empty()
-                ? Json(nullptr)
-                : Json{{"width", image->Picture().Width()}, {"height", image->Picture().Height()}};
-      splash_.controls.push_back(std::move(control));
-    }
-  }
 
   void NativeSplash(CommandCall& call) {
     if (!call.args().empty()) throw CommandError("usage: native-splash");
     Json controls = Json::array();
-    for (const Json& c : splash_.controls) controls.push_back(c);
+    for (const Json& c : modals_.splash().controls) controls.push_back(c);
     ide_->output().Emit({{"type", "native-splash"},
-                         {"shown", splash_.shown},
-                         {"width", splash_.window.right - splash_.window.left},
-                         {"height", splash_.window.bottom - splash_.window.top},
+                         {"shown", modals_.splash().shown},
+                         {"width", modals_.splash().window.right - modals_.splash().window.left},
+                         {"height", modals_.splash().window.bottom - modals_.splash().window.top},
                          {"controls", controls}});
   }
 
   FormWindow& OpenForm() const {
-    if (forms_.empty()) throw CommandError("no form window is open");
-    return *forms_.back();
+    if (modals_.forms().empty()) throw CommandError("no form window is open");
+    return *modals_.forms().back();
   }
 
   void NativeDialog(CommandCall& call) {
@@ -590,14 +222,14 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     GetWindowTextA(search.found, caption, sizeof caption);
     ide_->output().Emit({{"type", "native-window"},
                          {"caption", JsonText(caption)},
-                         {"owner", GetWindow(search.found, GW_OWNER) == TopWindow()},
+                         {"owner", GetWindow(search.found, GW_OWNER) == modals_.TopWindow()},
                          {"controls", children}});
   }
 
   void NativeCursor(CommandCall& call) {
     if (!call.args().empty()) throw CommandError("usage: native-cursor");
     Json changes = Json::array();
-    for (const Json& c : cursors_) changes.push_back(c);
+    for (const Json& c : modals_.cursors()) changes.push_back(c);
     ide_->output().Emit({{"type", "native-cursor"}, {"changes", changes}});
   }
 
@@ -710,9 +342,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     const std::string path = call.args()[0];
     const auto menuPath = call.args().subspan(1);
     const MenuNode* node = Resolve(menuPath);
-    if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
+    if (menuPath.empty() && !modals_.forms().empty())
+      return ShotForm(*modals_.forms().back(), path);
     // The main window takes no input under a modal form: its menus do not open.
-    if (!forms_.empty())
+    if (!modals_.forms().empty())
       throw CommandError("a form is open: the window's menus do not open under it");
     ScreenshotSteps::MenuWay way;
     if (!menuPath.empty()) {
@@ -776,13 +409,7 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
   Ide* ide_ = nullptr;
   std::unique_ptr<NativeMenu> menu_;
   ScreenshotSteps shots_;
-  std::vector<FormWindow*> forms_;  // the modal forms on screen, innermost last (borrowed)
-  std::map<const classlib::TCustomForm*, std::unique_ptr<FormWindow>> shown_;  // without a loop
-  std::vector<OpenBox*> boxes_;
-  std::vector<OpenPopup*> popups_;
-  int cursor_ = classlib::crDefault;
-  std::vector<Json> cursors_;
-  SplashRecord splash_;
+  Win32Modals modals_;
 };
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
