@@ -1,22 +1,23 @@
 // FormWindow: a form of the class library as a real window. The form becomes a top-level
-// window at its design place (centred for poScreenCenter) with its client size; each control
-// becomes a child window at its design coordinates within its parent's window: panels and group
-// boxes as containers of their own controls, labels as static texts (accelerators shown; an
-// auto-sized one-line label as large as its text in the window's font), push
-// buttons, bitmap buttons drawn with their glyphs (normal or disabled image), edit boxes, check
-// boxes, combo boxes, the string grid as a list view in report mode with whole-row selection,
-// images drawn from their bitmaps.
+// window at its design place (centred for poScreenCenter) with its client size, a raised edge
+// of its own when it has no border (the splash); each control becomes a child window at its
+// design coordinates within its parent's window, in tab order, as its kind's NativeControl
+// makes it (NativeControls.cpp has the kinds): panels and group boxes as containers of their
+// own controls, labels as static texts, push buttons, bitmap buttons drawn with their glyphs,
+// edit boxes, check boxes, combo boxes, the string grid as a list view, images drawn from their
+// bitmaps; a control of another class as a plain window.
 //
-// The control objects stay the truth. Every control's NativeView is this window's view of it:
-// a change of the model redraws the window from the object (text, checks, items, cells,
-// selection, enabled, visible, bounds, the focus). The user's input in the windows goes to the
-// objects through their User... functions, under the application's error reporting, exactly as
-// the headless commands send it: clicks, typing, picks, row selection, column sizing, mouse
-// presses on images, the close button; PreTranslate gives Enter, Escape, Tab, Shift+Tab and
-// Alt+letter to PressEnter, PressEscape, PressTab and PressAccelerator.
+// The control objects stay the truth. The form's and every control's NativeView is this
+// window's view of it: a change of the model redraws the windows from the objects (caption,
+// new controls, the focus; each control's own window through its NativeControl). The user's
+// input in the windows goes to the objects through their User... functions, under the
+// application's error reporting, exactly as the headless commands send it; the form window
+// hands each control's notifications to its NativeControl, takes the close button to
+// UserClose, and PreTranslate gives Enter, Escape, Tab, Shift+Tab and Alt+letter to
+// PressEnter, PressEscape, PressTab and PressAccelerator.
 //
 // Borrows the form and its controls: it must go before the form does (the front end ends it
-// when the modal loop or the Show ends). Owns its windows, fonts and brushes.
+// when the modal loop or the Show ends). Owns its windows, its font and the native controls.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +28,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FormDrawing.h"
+#include "NativeControl.h"
 #include "classlib/Forms.h"
 #include "qzhost/output/Output.h"
 
 namespace qzhost::win32 {
 
-class FormWindow final : public classlib::NativeView {
+class FormWindow final : public classlib::NativeView, private FormSite {
  public:
   // owner: the window the form is in front of (disabled by the caller while it is modal).
   FormWindow(classlib::TCustomForm& form, HWND owner);
@@ -41,7 +44,7 @@ class FormWindow final : public classlib::NativeView {
   ~FormWindow() override;
 
   HWND window() const { return window_; }
-  classlib::TCustomForm& form() const { return form_; }
+  classlib::TCustomForm& form() const override { return form_; }
 
   // The form's own state changed (caption, focus, controls put on it).
   void Update() override;
@@ -59,72 +62,54 @@ class FormWindow final : public classlib::NativeView {
   std::vector<ControlRect> ControlRects() const;
 
   // What the windows show of control, as Windows reports it (a test aid): class, text,
-  // enabled, visible, checked, focused; a combo box's items and selection, a grid's columns,
-  // rows and selected row. Null when the control has no window.
+  // enabled, visible, focused and what its kind adds (NativeControl::Describe). Null when the
+  // control has no window.
   Json Describe(const classlib::TControl& control) const;
-  // Does to control's window what its user's action would send it (a test aid): "click"
-  // (BM_CLICK), "type TEXT" (the edit's text replaced, EN_CHANGE), "pick INDEX" (a combo box's
-  // item, CBN_SELCHANGE), "row INDEX" (a grid row, as a click on it), "key enter|escape|tab"
-  // (WM_KEYDOWN to the focused window). Throws std::invalid_argument for another action.
+  // Does to control's window what its user's action would send it (a test aid): "key
+  // enter|escape|tab" (WM_KEYDOWN to the focused window), "close" (the close button), else
+  // the control's action (NativeControl::Input). Throws std::invalid_argument for another
+  // action.
   void Input(const classlib::TControl* control, const std::string& action, const std::string& arg);
 
-  // The window procedures' way back in.
-  LRESULT HandleContainer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleImage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The form window procedure's way back in.
+  LRESULT HandleContainer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  enum class Kind {
-    kPanel,
-    kGroupBox,
-    kLabel,
-    kButton,
-    kBitBtn,
-    kEdit,
-    kCheckBox,
-    kCombo,
-    kGrid,
-    kImage,
-    kOther
-  };
-  struct View final : classlib::NativeView {
-    View(FormWindow& form, classlib::TControl& shown, Kind what)
-        : owner(form), control(shown), kind(what) {}
-    void Update() override { owner.Sync(*this); }
-    FormWindow& owner;
-    classlib::TControl& control;
-    Kind kind;
-    HWND window = nullptr;
-    HFONT font = nullptr;  // owned, for a label with a font of its own
+  // FormSite.
+  HFONT font() const override { return font_.get(); }
+  bool syncing() const override { return syncing_ != 0; }
+  void Sync(NativeControl& native) override;
+
+  // The windows are set from the model while one lives.
+  class Syncing {
+   public:
+    explicit Syncing(FormWindow& form) : form_(form) { ++form_.syncing_; }
+    Syncing(const Syncing&) = delete;
+    Syncing& operator=(const Syncing&) = delete;
+    ~Syncing() { --form_.syncing_; }
+
+   private:
+    FormWindow& form_;
   };
 
   void CreateChildren(classlib::TWinControl& parent, HWND parentWindow);
-  void CreateView(classlib::TControl& control, HWND parentWindow);
-  void Sync(View& view);
-  void SyncGrid(View& view);
-  void SyncCombo(View& view);
-  // A label's window size: its text's for an auto-sized one-line label, else the design size.
-  SIZE LabelSize(View& view);
+  void CreateNative(classlib::TControl& control, HWND parentWindow);
   void SyncFocus();
-  View* ViewOf(HWND window) const;
-  View* ViewOf(const classlib::TControl* control) const;
-  void Command(View& view, UINT code);
-  LRESULT Notify(const NMHDR& header);
-  void DrawButton(const DRAWITEMSTRUCT& item);
-  void PaintContainer(HWND window);
+  NativeControl* Find(HWND window) const;
+  NativeControl* Find(const classlib::TControl* control) const;
+  void Command(HWND from, UINT code);
+  void Notify(const NMHDR& header);
+  void Paint(HWND window);
   // Runs a user's action on the model as a modal loop dispatches it.
   static void Dispatch(const std::function<void()>& act);
 
   classlib::TCustomForm& form_;
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
-  std::vector<std::unique_ptr<View>> views_;
-  std::unordered_map<HWND, View*> byWindow_;
-  std::unordered_map<const classlib::TControl*, View*> byControl_;
-  int syncing_ = 0;                  // the windows are being set from the model
-  bool gridSelectedByUser_ = false;  // a row change came with the click being handled
+  Font font_;
+  std::vector<std::unique_ptr<NativeControl>> natives_;
+  std::unordered_map<HWND, NativeControl*> byWindow_;
+  std::unordered_map<const classlib::TControl*, NativeControl*> byControl_;
+  int syncing_ = 0;  // the windows are being set from the model
 };
-
-// Registers the window classes of form windows (once).
-void RegisterFormWindowClasses();
 
 }  // namespace qzhost::win32

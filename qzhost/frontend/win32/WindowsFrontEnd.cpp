@@ -1,43 +1,28 @@
 // The front end on Windows: the IDE's main window with the live menu bar (NativeMenu), the
-// commands read through PumpedInput, and the commands that need windows:
-//   screenshot FILE [PATH...]  a BMP or PNG of the main window, with the menus down to PATH open
-//   native-menu [PATH...]      the native menu below the bar or PATH, as Windows reports it
-//   native-click PATH...       the item's WM_COMMAND, as a user's choice in the menu sends it
-//   native-splash              the splash window as it was when the add-ins had loaded
-//   native-cursor              the real cursors set for the screen cursor's changes so far
-//   native-dialog              the open form's windows as Windows reports them
-//   native-window              the system dialog in front (a message box, the folder dialog)
-//   native-input CONTROL ...   sends a window of the open form what its user's action would
-// A WM_COMMAND from the menu runs ClickMenuItem, as the click command does; while something
-// modal is open (a message box, a form) the menu bar takes no clicks, as a disabled owner
-// window would not.
+// commands read through PumpedInput. It wires the parts that do the rest: the host's modal UI
+// in real windows (Win32Modals, the Ide's NativeModals, whose keys it filters from the input's
+// message loop), the commands that need windows (TestAidCommands) and the steps of their
+// screenshots (ScreenshotSteps). The main window's procedure hands the parts their timers and
+// the cursor. A WM_COMMAND from the menu runs ClickMenuItem, as the click command does; while
+// something modal is open (a message box, a form) the menu bar takes no clicks, as a disabled
+// owner window would not, nor while a screenshot's menus are open. Closing the main window ends
+// the session's input.
 //
-// As the host's NativeModals it shows the modal UI in real windows around the script's loops:
-// modal forms as FormWindows (the windows below disabled), message boxes with MessageBoxA,
-// pop-up menus with TrackPopupMenuEx, the hourglass and arrow as real cursors, the splash form
-// while it is shown; folder dialogs are the shell's own (FolderDialogUi drives them). A loop
-// that runs inside another window's modal loop (a message box's, a menu's) is started from a
-// message that loop dispatches to the main window.
+// Owns the main window, the menu bar, the pumped input and the parts; borrows the Ide once
+// attached, and the input the commands are read from.
 #include <windows.h>
 
 #include <exception>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "FormWindow.h"
 #include "NativeMenu.h"
 #include "PumpedInput.h"
-#include "Screenshot.h"
-#include "classlib/ExtCtrls.h"
+#include "ScreenshotSteps.h"
+#include "TestAidCommands.h"
+#include "Win32Modals.h"
 #include "qzhost/frontend/FrontEnd.h"
-#include "qzhost/frontend/WindowText.h"
 #include "qzhost/ide/Ide.h"
-#include "qzhost/modal/DialogDescription.h"
-#include "qzhost/modal/NativeModals.h"
-#include "qzhost/modal/PopupUi.h"
 
 namespace qzhost {
 
@@ -46,173 +31,18 @@ namespace {
 
 constexpr char kWindowClass[] = "QzHostMainWindow";
 constexpr char kTitle[] = "Delphi 4";
-constexpr UINT_PTR kShotTimer = 1;
-constexpr UINT kShotDelayMs = 400;  // for the menu to be drawn before it is taken
-constexpr UINT kShotStepMs = 30;    // between the keys that open a screenshot's menus
-constexpr UINT_PTR kPopupTimer = 2;
-// The open message box's loop starts: a timer, which fires once the box's own loop is idle.
-constexpr UINT_PTR kBoxTimer = 3;
-constexpr char kBoxProp[] = "QzHostMessageBox";
+// The main window's timers: one for each part that sets one.
+constexpr UINT_PTR kShotTimer = 1;   // a screenshot's steps
+constexpr UINT_PTR kPopupTimer = 2;  // the open pop-up menu's loop starts
+constexpr UINT_PTR kBoxTimer = 3;    // the open message box's loop starts
 
-class WindowsFrontEnd;
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The menus open for a screenshot: how they are opened, what to take once they are drawn, and
-// what was taken.
-struct PendingShot {
-  std::string path;
-  std::vector<HMENU> menus;   // the menu bar first, the menu whose items are reported last
-  std::vector<UINT> openers;  // in menus[i], the native position of the item opening menus[i + 1]
-  int stepsLeft = 0;          // keys to send before the menus count as not opening
-  ULONGLONG openSince = 0;    // when all the menus were first seen open
-  bool taken = false;
-  std::string error;
-  RECT picture{};
-  std::vector<RECT> windows;  // the main window's, then the menus', in screen coordinates
-  std::vector<RECT> items;    // of the last menu, by native position, in screen coordinates
-};
-
-// The thread's open menu windows, by the menu each shows.
-BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32768" && IsWindowVisible(window))
-    if (auto menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0)))
-      (*reinterpret_cast<std::map<HMENU, HWND>*>(data))[menu] = window;
-  return TRUE;
-}
-
-std::map<HMENU, HWND> OpenMenuWindows() {
-  std::map<HMENU, HWND> open;
-  EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&open));
-  return open;
-}
-
-// A message box on screen while its script runs.
-struct OpenBox {
-  MessageBoxScope& scope;
-  const std::function<void()>& run;
-  HWND window = nullptr;
-  WNDPROC original = nullptr;
-  bool ran = false;
-  std::exception_ptr failure;
-};
-
-const char* ButtonName(int id) {
-  switch (id) {
-    case IDOK:
-      return "ok";
-    case IDCANCEL:
-      return "cancel";
-    case IDABORT:
-      return "abort";
-    case IDRETRY:
-      return "retry";
-    case IDIGNORE:
-      return "ignore";
-    case IDYES:
-      return "yes";
-    case IDNO:
-      return "no";
-    default:
-      return nullptr;
-  }
-}
-
-// The message box's buttons as MessageBoxA has them; false for a set it has no box for.
-bool BoxButtons(classlib::TMsgDlgButtons buttons, UINT& flags) {
-  using namespace classlib;
-  const TMsgDlgButtons closing = buttons & ~static_cast<TMsgDlgButtons>(mbHelp);
-  switch (closing) {
-    case mbOK:
-      flags = MB_OK;
-      break;
-    case mbOK | mbCancel:
-      flags = MB_OKCANCEL;
-      break;
-    case mbYes | mbNo:
-      flags = MB_YESNO;
-      break;
-    case mbYes | mbNo | mbCancel:
-      flags = MB_YESNOCANCEL;
-      break;
-    case mbRetry | mbCancel:
-      flags = MB_RETRYCANCEL;
-      break;
-    case mbAbort | mbRetry | mbIgnore:
-      flags = MB_ABORTRETRYIGNORE;
-      break;
-    default:
-      return false;
-  }
-  if ((buttons & mbHelp) != 0) flags |= MB_HELP;
-  return true;
-}
-
-LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* box = static_cast<OpenBox*>(GetPropA(window, kBoxProp));
-  const WNDPROC original = box->original;
-  if (message == WM_COMMAND && box->scope.result == classlib::mrNone) {
-    // The box's user pressed a button: that is the answer, as "answer" would give it.
-    if (const char* name = ButtonName(LOWORD(wParam))) {
-      box->scope.result = LOWORD(wParam);
-      box->scope.button = name;
-    }
-  } else if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-    RemovePropA(window, kBoxProp);
-    box->window = nullptr;
-  }
-  return CallWindowProcA(original, window, message, wParam, lParam);
-}
-
-struct BoxSearch {
-  HWND found = nullptr;
-};
-
-// The first shown system dialog of the thread that is no box already taken.
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<BoxSearch*>(data);
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32770" && IsWindowVisible(window) &&
-      GetPropA(window, kBoxProp) == nullptr) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The last shown system dialog of the thread: the innermost one.
-BOOL CALLBACK FindLastDialog(HWND window, LPARAM data) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32770" && IsWindowVisible(window))
-    reinterpret_cast<BoxSearch*>(data)->found = window;
-  return TRUE;
-}
-
-BOOL CALLBACK DescribeChild(HWND window, LPARAM data) {
-  if (!IsWindowVisible(window)) return TRUE;
-  char name[64] = {}, text[512] = {};
-  GetClassNameA(window, name, sizeof name);
-  GetWindowTextA(window, text, sizeof text);
-  Json child = {{"class", name}, {"text", JsonText(text)}};
-  if (std::string(name) == "Static") child["icon"] = SendMessageA(window, STM_GETICON, 0, 0) != 0;
-  reinterpret_cast<Json*>(data)->push_back(std::move(child));
-  return TRUE;
-}
-
-// What the splash window showed when it was taken down.
-struct SplashRecord {
-  bool shown = false;
-  RECT window{};
-  std::vector<Json> controls;
-};
-
-class WindowsFrontEnd final : public FrontEnd, public NativeModals {
+class WindowsFrontEnd final : public FrontEnd {
  public:
-  WindowsFrontEnd(HWND window, LineSource& input) : window_(window), input_(input) {
+  WindowsFrontEnd(HWND window, LineSource& input)
+      : window_(window),
+        input_(input),
+        shots_(window, kShotTimer),
+        modals_(window, input_, kBoxTimer, kPopupTimer) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   WindowsFrontEnd(const WindowsFrontEnd&) = delete;
@@ -228,42 +58,18 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
 
   void Attach(Ide& ide) override {
     ide_ = &ide;
-    ide.SetNativeModals(this);
+    modals_.SetIde(ide);
+    ide.SetNativeModals(&modals_);
     input_.SetStop([this] {
       const ModalScope* scope = ide_->interpreter().currentScope();
       return scope != nullptr && scope->Finished();
     });
-    input_.SetFilter([this](const MSG& message) { return Filter(message); });
+    input_.SetFilter([this](const MSG& message) { return modals_.Filter(message); });
     menu_ = std::make_unique<NativeMenu>(ide.menu());
     SetMenu(window_, menu_->bar());
     menu_->SetWindow(window_);
-    AddWindowText(ide.output());
-    CommandTable& table = ide.interpreter().commands();
-    table.Add({"screenshot", "screenshot FILE [PATH...]",
-               "saves a picture of the IDE's window as a BMP file, with the menu at PATH open",
-               true, [this](CommandCall& call) { Screenshot(call); }});
-    table.Add({"native-menu", "native-menu [PATH...]",
-               "shows the window's menu below the bar, or below PATH, as Windows has it", true,
-               [this](CommandCall& call) { NativeMenuCommand(call); }});
-    table.Add({"native-click", "native-click PATH...",
-               "chooses the item at PATH in the window's menu (its WM_COMMAND)", false,
-               [this](CommandCall& call) { NativeClick(call); }});
-    table.Add({"native-splash", "native-splash",
-               "shows the splash window as it was when the add-ins had loaded", true,
-               [this](CommandCall& call) { NativeSplash(call); }});
-    table.Add({"native-dialog", "native-dialog",
-               "shows the open form's windows as Windows reports them", true,
-               [this](CommandCall& call) { NativeDialog(call); }});
-    table.Add({"native-input", "native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close",
-               "sends a window of the open form what its user's action would", true,
-               [this](CommandCall& call) { NativeInput(call); }});
-    table.Add(
-        {"native-window", "native-window",
-         "shows the system dialog in front (a message box, the folder dialog) and its controls",
-         true, [this](CommandCall& call) { NativeWindow(call); }});
-    table.Add({"native-cursor", "native-cursor",
-               "shows the real cursors set for the screen cursor so far", true,
-               [this](CommandCall& call) { NativeCursor(call); }});
+    aids_ = std::make_unique<TestAidCommands>(ide, window_, *menu_, modals_, shots_);
+    aids_->Add();
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
   }
@@ -274,27 +80,10 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
         if (HIWORD(wParam) == 0 && lParam == 0) MenuCommand(LOWORD(wParam));
         return 0;
       case WM_TIMER:
-        if (wParam == kShotTimer) {
-          StepShot();
-          return 0;
-        }
-        if (wParam == kBoxTimer) {
-          KillTimer(window_, kBoxTimer);
-          RunBox();
-          return 0;
-        }
-        if (wParam == kPopupTimer) {
-          KillTimer(window_, kPopupTimer);
-          RunPopup();
-          return 0;
-        }
+        if (shots_.HandleTimer(wParam) || modals_.HandleTimer(wParam)) return 0;
         break;
-
       case WM_SETCURSOR:
-        if (cursor_ == classlib::crHourGlass) {
-          SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
-          return TRUE;
-        }
+        if (modals_.HandleSetCursor()) return TRUE;
         break;
       case WM_CLOSE:
         // The IDE closes: the session's input ends, and the host ends as at the end of input.
@@ -306,338 +95,11 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     return DefWindowProcA(window_, message, wParam, lParam);
   }
 
-  // NativeModals.
-  void ShowModalForm(FormScope& scope, const std::function<void()>& run) override {
-    HWND owner = forms_.empty() ? window_ : forms_.back()->window();
-    // Every window below the form takes no input while it is open, as under a modal loop.
-    std::vector<HWND> disabled;
-    for (HWND w : BelowWindows())
-      if (IsWindowEnabled(w)) {
-        EnableWindow(w, FALSE);
-        disabled.push_back(w);
-      }
-    auto form = std::make_unique<FormWindow>(scope.form, owner);
-    forms_.push_back(form.get());
-    struct Restore {
-      WindowsFrontEnd& self;
-      std::vector<HWND>& disabled;
-      HWND owner;
-      ~Restore() {
-        self.forms_.pop_back();
-        for (HWND w : disabled) EnableWindow(w, TRUE);
-        SetActiveWindow(owner);
-      }
-    } restore{*this, disabled, owner};
-    run();
-  }
-
-  void ShowMessageBox(MessageBoxScope& scope, const std::function<void()>& run) override {
-    UINT flags = 0;
-    if (!BoxButtons(scope.request.buttons, flags)) {
-      // No MessageBoxA has these buttons: the script answers the box alone.
-      run();
-      return;
-    }
-    switch (scope.request.type) {
-      case classlib::TMsgDlgType::mtWarning:
-        flags |= MB_ICONWARNING;
-        break;
-      case classlib::TMsgDlgType::mtError:
-        flags |= MB_ICONERROR;
-        break;
-      case classlib::TMsgDlgType::mtInformation:
-        flags |= MB_ICONINFORMATION;
-        break;
-      case classlib::TMsgDlgType::mtConfirmation:
-        flags |= MB_ICONQUESTION;
-        break;
-      case classlib::TMsgDlgType::mtCustom:
-        break;
-    }
-    static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
-    const auto type = static_cast<std::size_t>(scope.request.type);
-    std::string caption = type < 4                           ? kCaptions[type]
-                          : classlib::Application != nullptr ? classlib::Application->Title()
-                                                             : std::string();
-    OpenBox box{scope, run, nullptr, nullptr, false, nullptr};
-    boxes_.push_back(&box);
-    struct Pop {
-      std::vector<OpenBox*>& boxes;
-      ~Pop() { boxes.pop_back(); }
-    } pop{boxes_};
-    SetTimer(window_, kBoxTimer, 10, nullptr);
-    const int answer = MessageBoxA(TopWindow(), scope.request.text.c_str(), caption.c_str(),
-                                   flags | MB_APPLMODAL | MB_SETFOREGROUND);
-    KillTimer(window_, kBoxTimer);
-    if (!box.ran && scope.result == classlib::mrNone) {
-      // Answered before its script started.
-      if (const char* name = ButtonName(answer)) {
-        scope.result = answer;
-        scope.button = name;
-      }
-    }
-    if (box.failure) std::rethrow_exception(box.failure);
-  }
-
-  void ShowPopup(PopupScope& scope, int x, int y, const std::function<void()>& run) override {
-    HMENU menu = CreatePopupMenu();
-    std::vector<classlib::TMenuItem*> items;
-    BuildPopup(menu, scope.menu.Items(), items);
-    POINT at{x, y};
-    HWND over = TopWindow();
-    if (const auto* control = dynamic_cast<const classlib::TControl*>(scope.menu.PopupComponent()))
-      for (FormWindow* form : forms_)
-        for (const FormWindow::ControlRect& r : form->ControlRects())
-          if (r.control == control) {
-            at = {r.rect.left + x, r.rect.top + y};
-            over = form->window();
-          }
-    ClientToScreen(over, &at);
-    OpenPopup popup{scope, run, false, nullptr};
-    popups_.push_back(&popup);
-    SetTimer(window_, kPopupTimer, 50, nullptr);
-    const int id = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, at.x,
-                                    at.y, over, nullptr);
-    KillTimer(window_, kPopupTimer);
-    popups_.pop_back();
-    DestroyMenu(menu);
-    if (!popup.ran && id > 0 && static_cast<std::size_t>(id) <= items.size()) {
-      // Chosen in the menu before its script started.
-      classlib::TMenuItem* item = items[static_cast<std::size_t>(id) - 1];
-      if (item->ChooseRefusal() == nullptr) scope.chosen = item;
-      scope.closed = true;
-    }
-    if (!popup.ran && !scope.closed) {
-      // The menu closed before the script ran: the script still answers it.
-      run();
-    }
-    if (popup.failure) std::rethrow_exception(popup.failure);
-  }
-
-  void FormShown(classlib::TCustomForm& form) override {
-    if (shown_.count(&form) != 0) return;
-    shown_[&form] = std::make_unique<FormWindow>(form, window_);
-  }
-
-  void FormHidden(classlib::TCustomForm& form) override {
-    const auto it = shown_.find(&form);
-    if (it == shown_.end()) return;
-    if (ide_ != nullptr && &form == ide_->splashForm()) Record(*it->second);
-    shown_.erase(it);
-  }
-
-  void CursorChanged(int cursor) override {
-    cursor_ = cursor;
-    HCURSOR native = LoadCursorA(
-        nullptr, reinterpret_cast<LPCSTR>(cursor == classlib::crHourGlass ? IDC_WAIT : IDC_ARROW));
-    SetCursor(native);
-    cursors_.push_back({{"cursor", cursor},
-                        {"native", cursor == classlib::crHourGlass ? "wait" : "arrow"},
-                        {"set", GetCursor() == native}});
-  }
-
-  void ProcessMessages() override { input_.DispatchWaiting(); }
-
  private:
-  struct OpenPopup {
-    PopupScope& scope;
-    const std::function<void()>& run;
-    bool ran = false;
-    std::exception_ptr failure;
-  };
-
   bool Live() const { return ide_ != nullptr && menu_ != nullptr && menu_->attached(); }
 
-  // The window in front: the innermost form's, else the main window.
-  HWND TopWindow() const { return forms_.empty() ? window_ : forms_.back()->window(); }
-
-  std::vector<HWND> BelowWindows() const {
-    std::vector<HWND> windows{window_};
-    for (FormWindow* form : forms_) windows.push_back(form->window());
-    for (const auto& [form, shown] : shown_) windows.push_back(shown->window());
-    return windows;
-  }
-
-  bool Filter(const MSG& message) {
-    if (!forms_.empty() && forms_.back()->PreTranslate(message)) return true;
-    // The keys of a system dialog (a message box, the folder dialog) work as in its own loop.
-    if (message.hwnd != nullptr && message.message >= WM_KEYFIRST &&
-        message.message <= WM_KEYLAST) {
-      HWND root = GetAncestor(message.hwnd, GA_ROOT);
-      char name[16] = {};
-      GetClassNameA(root, name, sizeof name);
-      if (std::string(name) == "#32770")
-        return IsDialogMessageA(root, const_cast<MSG*>(&message)) != 0;
-    }
-    return false;
-  }
-
-  // Called from the message box's own loop: finds the box, then runs the script's loop for it
-  // and closes the box with the answer found.
-  void RunBox() {
-    if (boxes_.empty()) return;
-    OpenBox& box = *boxes_.back();
-    if (box.ran) return;
-    BoxSearch find;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&find));
-    box.ran = true;
-    if (find.found != nullptr) {
-      box.window = find.found;
-      SetPropA(box.window, kBoxProp, &box);
-      box.original = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(box.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BoxProc)));
-    }
-    try {
-      box.run();
-    } catch (...) {
-      box.failure = std::current_exception();
-      if (box.scope.result == classlib::mrNone) {
-        box.scope.result = classlib::mrCancel;
-        box.scope.button = "cancel";
-      }
-    }
-    // The box closes with the answer, through its button's command.
-    if (box.window != nullptr && IsWindowVisible(box.window))
-      SendMessageA(box.window, WM_COMMAND, MAKEWPARAM(box.scope.result, BN_CLICKED), 0);
-  }
-
-  void BuildPopup(HMENU menu, const classlib::TMenuItem& parent,
-                  std::vector<classlib::TMenuItem*>& items) {
-    for (int i = 0; i < parent.Count(); ++i) {
-      classlib::TMenuItem* item = parent.Items(i);
-      if (!item->Visible()) continue;
-      if (item->IsLine()) {
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        continue;
-      }
-      UINT flags =
-          MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
-      if (item->Count() > 0) {
-        HMENU sub = CreatePopupMenu();
-        BuildPopup(sub, *item, items);
-        AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
-                    item->Caption().c_str());
-      } else {
-        items.push_back(item);
-        AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
-      }
-    }
-  }
-
-  // Called from the menu's own loop: runs the script's loop for the open pop-up menu, then
-  // closes the menu.
-  void RunPopup() {
-    if (popups_.empty()) return;
-    OpenPopup& popup = *popups_.back();
-    if (popup.ran) return;
-    popup.ran = true;
-    try {
-      popup.run();
-    } catch (...) {
-      popup.failure = std::current_exception();
-      popup.scope.closed = true;
-    }
-    EndMenu();
-  }
-
-  void Record(const FormWindow& form) {
-    splash_.shown = true;
-    GetWindowRect(form.window(), &splash_.window);
-    splash_.controls.clear();
-    for (const FormWindow::ControlRect& r : form.ControlRects()) {
-      Json control = {{"class", r.control->ClassName()},
-                      {"name", JsonText(r.control->Name())},
-                      {"left", r.rect.left},
-                      {"top", r.rect.top},
-                      {"width", r.rect.right - r.rect.left},
-                      {"height", r.rect.bottom - r.rect.top},
-                      {"visible", r.visible}};
-      if (const auto* image = dynamic_cast<const classlib::TImage*>(r.control))
-        control["picture"] =
-            image->Picture().Bitmap().Empty()
-                ? Json(nullptr)
-                : Json{{"width", image->Picture().Width()}, {"height", image->Picture().Height()}};
-      splash_.controls.push_back(std::move(control));
-    }
-  }
-
-  void NativeSplash(CommandCall& call) {
-    if (!call.args().empty()) throw CommandError("usage: native-splash");
-    Json controls = Json::array();
-    for (const Json& c : splash_.controls) controls.push_back(c);
-    ide_->output().Emit({{"type", "native-splash"},
-                         {"shown", splash_.shown},
-                         {"width", splash_.window.right - splash_.window.left},
-                         {"height", splash_.window.bottom - splash_.window.top},
-                         {"controls", controls}});
-  }
-
-  FormWindow& OpenForm() const {
-    if (forms_.empty()) throw CommandError("no form window is open");
-    return *forms_.back();
-  }
-
-  void NativeDialog(CommandCall& call) {
-    if (!call.args().empty()) throw CommandError("usage: native-dialog");
-    FormWindow& form = OpenForm();
-    Json controls = Json::object();
-    for (int i = 0; i < form.form().ComponentCount(); ++i)
-      if (const auto* control = dynamic_cast<const classlib::TControl*>(form.form().Component(i)))
-        if (Json j = form.Describe(*control); !j.is_null())
-          controls[JsonText(control->Name()).get<std::string>()] = std::move(j);
-    char caption[256] = {};
-    GetWindowTextA(form.window(), caption, sizeof caption);
-    ide_->output().Emit({{"type", "native-dialog"},
-                         {"form", JsonText(FormName(form.form()))},
-                         {"caption", JsonText(caption)},
-                         {"enabled", IsWindowEnabled(form.window()) != 0},
-                         {"mainWindowEnabled", IsWindowEnabled(window_) != 0},
-                         {"controls", controls}});
-  }
-
-  void NativeInput(CommandCall& call) {
-    const auto args = call.args();
-    if (args.size() < 2 || args.size() > 3)
-      throw CommandError(
-          "usage: native-input CONTROL|- click|type TEXT|pick N|row N|key KEY|close");
-    FormWindow& form = OpenForm();
-    const classlib::TControl* control = nullptr;
-    if (args[0] != "-") {
-      control = dynamic_cast<const classlib::TControl*>(form.form().FindComponent(args[0]));
-      if (control == nullptr) throw CommandError("the form has no control named '" + args[0] + "'");
-    }
-    try {
-      form.Input(control, args[1], args.size() == 3 ? args[2] : std::string());
-    } catch (const std::invalid_argument& error) {
-      throw CommandError(error.what());
-    }
-  }
-
-  void NativeWindow(CommandCall& call) {
-    if (!call.args().empty()) throw CommandError("usage: native-window");
-    // The last system dialog the thread shows: the innermost one.
-    BoxSearch search;
-    EnumThreadWindows(GetCurrentThreadId(), FindLastDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) throw CommandError("no system dialog is open");
-    Json children = Json::array();
-    EnumChildWindows(search.found, DescribeChild, reinterpret_cast<LPARAM>(&children));
-    char caption[256] = {};
-    GetWindowTextA(search.found, caption, sizeof caption);
-    ide_->output().Emit({{"type", "native-window"},
-                         {"caption", JsonText(caption)},
-                         {"owner", GetWindow(search.found, GW_OWNER) == TopWindow()},
-                         {"controls", children}});
-  }
-
-  void NativeCursor(CommandCall& call) {
-    if (!call.args().empty()) throw CommandError("usage: native-cursor");
-    Json changes = Json::array();
-    for (const Json& c : cursors_) changes.push_back(c);
-    ide_->output().Emit({{"type", "native-cursor"}, {"changes", changes}});
-  }
-
   void MenuCommand(UINT id) {
-    if (!Live() || shot_ != nullptr) return;
+    if (!Live() || shots_.busy()) return;
     MenuNode* node = menu_->ItemOfCommand(id);
     if (node == nullptr) return;
     if (ide_->interpreter().currentScope() != nullptr) {
@@ -651,276 +113,13 @@ class WindowsFrontEnd final : public FrontEnd, public NativeModals {
     }
   }
 
-  MenuNode* Resolve(std::span<const std::string> path) const {
-    MenuNode* node = ide_->menu().Bar();
-    for (const std::string& caption : path) {
-      MenuNode* child = MenuTree::FindChildByCaption(node, caption);
-      if (child == nullptr) throw CommandError("no item '" + caption + "' in the menu");
-      node = child;
-    }
-    return node;
-  }
-
-  // The native menu's items below menu, as GetMenuItemInfo reports them.
-  Json Describe(HMENU menu, int depth) const {
-    Json items = Json::array();
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-      char caption[512] = {};
-      MENUITEMINFOA info{};
-      info.cbSize = sizeof info;
-      info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-      info.dwTypeData = caption;
-      info.cch = sizeof caption - 1;
-      if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-      Json item = {{"caption", JsonText((info.fType & MFT_SEPARATOR) != 0 ? "-" : caption)},
-                   {"separator", (info.fType & MFT_SEPARATOR) != 0},
-                   {"grayed", (info.fState & MFS_GRAYED) != 0},
-                   {"checked", (info.fState & MFS_CHECKED) != 0},
-                   {"menubarbreak", (info.fType & MFT_MENUBARBREAK) != 0},
-                   {"menubreak", (info.fType & MFT_MENUBREAK) != 0},
-                   {"id", info.wID}};
-      if (info.hSubMenu != nullptr && depth < 64)
-        item["items"] = Describe(info.hSubMenu, depth + 1);
-      items.push_back(std::move(item));
-    }
-    return items;
-  }
-
-  void NativeMenuCommand(CommandCall& call) {
-    if (!Live()) throw CommandError("the IDE's window shows no menu");
-    const MenuNode* node = Resolve(call.args());
-    HMENU menu = menu_->SubmenuOf(node);
-    Json path = Json::array();
-    for (const std::string& w : call.args()) path.push_back(JsonText(w));
-    ide_->output().Emit({{"type", "native-menu"},
-                         {"path", path},
-                         {"items", menu != nullptr ? Describe(menu, 0) : Json::array()}});
-  }
-
-  void NativeClick(CommandCall& call) {
-    if (!Live()) throw CommandError("the IDE's window shows no menu");
-    if (call.args().empty()) throw CommandError("usage: native-click PATH...");
-    MenuNode* node = Resolve(call.args());
-    for (const MenuNode* n = node; n != ide_->menu().Bar(); n = n->parent)
-      if (menu_->NativePosition(n) < 0) throw CommandError("the item is not in the window's menu");
-    HMENU parent = menu_->SubmenuOf(node->parent);
-    const UINT id = GetMenuItemID(parent, menu_->NativePosition(node));
-    if (id == static_cast<UINT>(-1))
-      throw CommandError("the item opens a submenu: it has no command");
-    const UINT state =
-        GetMenuState(parent, static_cast<UINT>(menu_->NativePosition(node)), MF_BYPOSITION);
-    if ((state & (MF_GRAYED | MF_DISABLED)) != 0)
-      throw CommandError("the item is greyed: it cannot be chosen");
-    // As the menu loop sends it once the user has chosen the item.
-    SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  }
-
-  // Lets the window be drawn (and the display catch up) for about ms milliseconds.
-  static void Pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_COMMAND) continue;  // no clicks while a picture is taken
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-    }
-  }
-
-  // Called from the menu bar's loop on each tick of the shot's timer: opens the next menu on
-  // the way as a user would from the keyboard (on the bar Right to the item and Down to open
-  // its menu, in a menu Down to the item and Right to open its submenu), and takes the picture
-  // once all of them have been open for the delay.
-  void StepShot() {
-    if (shot_ == nullptr || shot_->taken) return;
-    PendingShot& shot = *shot_;
-    const std::map<HMENU, HWND> open = OpenMenuWindows();
-    std::size_t depth = 1;
-    while (depth < shot.menus.size() && open.count(shot.menus[depth]) != 0) ++depth;
-    if (depth == shot.menus.size()) {
-      if (shot.openSince == 0) shot.openSince = GetTickCount64();
-      if (GetTickCount64() - shot.openSince >= kShotDelayMs) TakeShot(open);
-      return;
-    }
-    shot.openSince = 0;
-    if (--shot.stepsLeft < 0) {
-      shot.taken = true;
-      shot.error = "the menus on the way to the item did not open";
-      EndMenu();
-      return;
-    }
-    const bool onOpener =
-        (GetMenuState(shot.menus[depth - 1], shot.openers[depth - 1], MF_BYPOSITION) & MF_HILITE) !=
-        0;
-    const bool onBar = depth == 1;
-    // The menus' loop takes the keys from the thread's queue, whatever window they are for.
-    PostMessageA(window_, WM_KEYDOWN, onOpener == onBar ? VK_DOWN : VK_RIGHT, 0);
-  }
-
-  void TakeShot(const std::map<HMENU, HWND>& open) {
-    PendingShot& shot = *shot_;
-    shot.taken = true;
-    RECT main;
-    GetWindowRect(window_, &main);
-    shot.windows.push_back(main);
-    for (std::size_t i = 1; i < shot.menus.size(); ++i) {
-      RECT r;
-      GetWindowRect(open.at(shot.menus[i]), &r);
-      shot.windows.push_back(r);
-    }
-    const int count = GetMenuItemCount(shot.menus.back());
-    HWND last = open.at(shot.menus.back());
-    for (int i = 0; i < count; ++i) {
-      RECT item{};
-      GetMenuItemRect(last, shot.menus.back(), static_cast<UINT>(i), &item);
-      shot.items.push_back(item);
-    }
-    try {
-      shot.picture = SaveScreenWindows(shot.windows, shot.path);
-    } catch (const std::exception& error) {
-      shot.error = error.what();
-    }
-    EndMenu();
-  }
-
-  // The open form's window, with its controls' rectangles in its client area.
-  void ShotForm(FormWindow& form, const std::string& path) {
-    SetForegroundWindow(form.window());
-    RedrawWindow(form.window(), nullptr, nullptr,
-                 RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(kShotDelayMs);
-    RECT area;
-    GetWindowRect(form.window(), &area);
-    RECT picture;
-    try {
-      picture = SaveScreenWindows({area}, path);
-    } catch (const std::exception& error) {
-      throw CommandError(error.what());
-    }
-    POINT client{0, 0};
-    ClientToScreen(form.window(), &client);
-    Json controls = Json::object();
-    for (const FormWindow::ControlRect& r : form.ControlRects())
-      controls[JsonText(r.control->Name()).get<std::string>()] = {
-          {"left", r.rect.left},
-          {"top", r.rect.top},
-          {"width", r.rect.right - r.rect.left},
-          {"height", r.rect.bottom - r.rect.top},
-          {"visible", r.visible}};
-    ide_->output().Emit(
-        {{"type", "screenshot"},
-         {"file", JsonText(path)},
-         {"form", JsonText(FormName(form.form()))},
-         {"client", {{"left", client.x - picture.left}, {"top", client.y - picture.top}}},
-         {"controls", controls},
-         {"width", picture.right - picture.left},
-         {"height", picture.bottom - picture.top}});
-  }
-
-  void Screenshot(CommandCall& call) {
-    if (!Live()) throw CommandError("the IDE's window is not open");
-    if (call.args().empty()) throw CommandError("usage: screenshot FILE [PATH...]");
-    const std::string path = call.args()[0];
-    const auto menuPath = call.args().subspan(1);
-    const MenuNode* node = Resolve(menuPath);
-    if (menuPath.empty() && !forms_.empty()) return ShotForm(*forms_.back(), path);
-    // The main window takes no input under a modal form: its menus do not open.
-    if (!forms_.empty())
-      throw CommandError("a form is open: the window's menus do not open under it");
-    PendingShot shot;
-    shot.path = path;
-    if (!menuPath.empty()) {
-      for (const MenuNode* n = node; n != ide_->menu().Bar(); n = n->parent)
-        if (menu_->NativePosition(n) < 0)
-          throw CommandError("the item is hidden: it is not in the window's menu");
-      // The menus on the way: the bar, the top-level item's menu, then each item's below it.
-      const MenuNode* at = ide_->menu().Bar();
-      shot.menus.push_back(menu_->bar());
-      shot.stepsLeft = 2 * GetMenuItemCount(menu_->bar()) + 20;
-      for (const std::string& caption : menuPath) {
-        at = MenuTree::FindChildByCaption(at, caption);
-        const auto position = static_cast<UINT>(menu_->NativePosition(at));
-        if ((GetMenuState(shot.menus.back(), position, MF_BYPOSITION) & MF_GRAYED) != 0)
-          throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
-        shot.openers.push_back(position);
-        HMENU menu = menu_->SubmenuOf(at);
-        if (menu == nullptr)
-          throw CommandError("the item '" + caption + "' has no submenu to open");
-        shot.menus.push_back(menu);
-        shot.stepsLeft += 2 * GetMenuItemCount(menu) + 20;
-      }
-    }
-    ShowWindow(window_, SW_SHOWNORMAL);
-    SetForegroundWindow(window_);
-    UpdateWindow(window_);
-    Pump(kShotDelayMs);
-
-    Json result = {{"type", "screenshot"}, {"file", JsonText(path)}};
-    if (shot.menus.empty()) {
-      RECT area;
-      GetWindowRect(window_, &area);
-      shot.windows.push_back(area);
-      try {
-        shot.picture = SaveScreenWindows(shot.windows, path);
-      } catch (const std::exception& error) {
-        throw CommandError(error.what());
-      }
-    } else {
-      // The bar's menu loop, as the keyboard starts it (F10); the menus open from the keyboard
-      // (StepShot), and the picture is taken from inside the loop, which then ends.
-      shot_ = &shot;
-      SetTimer(window_, kShotTimer, kShotStepMs, nullptr);
-      SendMessageA(window_, WM_SYSCOMMAND, SC_KEYMENU, 0);
-      KillTimer(window_, kShotTimer);
-      shot_ = nullptr;
-      if (!shot.taken) throw CommandError("the menu closed before its picture was taken");
-      if (!shot.error.empty()) throw CommandError(shot.error);
-      Json items = Json::array();
-      int position = 0;
-      for (int i = 0; i < MenuTree::ChildCount(node); ++i) {
-        const MenuNode* child = MenuTree::Child(node, i);
-        if (menu_->NativePosition(child) < 0) continue;
-        const RECT& r = shot.items.at(static_cast<std::size_t>(position++));
-        // In the picture's coordinates.
-        items.push_back({{"caption", JsonText(child->texts.caption())},
-                         {"left", r.left - shot.picture.left},
-                         {"top", r.top - shot.picture.top},
-                         {"right", r.right - shot.picture.left},
-                         {"bottom", r.bottom - shot.picture.top}});
-      }
-      Json menuPathJson = Json::array();
-      for (const std::string& w : menuPath) menuPathJson.push_back(JsonText(w));
-      result["menu"] = menuPathJson;
-      result["items"] = items;
-    }
-    // The windows in the picture, in its coordinates: the main window's, then the menus'.
-    Json windows = Json::array();
-    for (const RECT& w : shot.windows)
-      windows.push_back({{"left", w.left - shot.picture.left},
-                         {"top", w.top - shot.picture.top},
-                         {"right", w.right - shot.picture.left},
-                         {"bottom", w.bottom - shot.picture.top}});
-    result["windows"] = windows;
-    result["width"] = shot.picture.right - shot.picture.left;
-    result["height"] = shot.picture.bottom - shot.picture.top;
-    ide_->output().Emit(result);
-  }
-
   HWND window_;
   PumpedInput input_;
   Ide* ide_ = nullptr;
   std::unique_ptr<NativeMenu> menu_;
-  PendingShot* shot_ = nullptr;     // a screenshot's menu is open
-  std::vector<FormWindow*> forms_;  // the modal forms on screen, innermost last (borrowed)
-  std::map<const classlib::TCustomForm*, std::unique_ptr<FormWindow>> shown_;  // without a loop
-  std::vector<OpenBox*> boxes_;
-  std::vector<OpenPopup*> popups_;
-  int cursor_ = classlib::crDefault;
-  std::vector<Json> cursors_;
-  SplashRecord splash_;
+  ScreenshotSteps shots_;
+  Win32Modals modals_;
+  std::unique_ptr<TestAidCommands> aids_;
 };
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
