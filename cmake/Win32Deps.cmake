@@ -42,8 +42,10 @@ if(ZLIB_LIBRARY MATCHES "\\.dll\\.a$")
   message(FATAL_ERROR "zlib's static library was not found (${ZLIB_LIBRARY}): run scripts/setup")
 endif()
 
-# The GCC runtime DLLs of the compiler in use.
+# The GCC runtime DLLs of the compiler in use; QZ_RUNTIME_DLL_PATHS holds where they are, for
+# the installation (cmake/Install.cmake).
 set(QZ_RUNTIME_DLLS libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
+set(QZ_RUNTIME_DLL_PATHS "")
 file(MAKE_DIRECTORY "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 foreach(dll ${QZ_RUNTIME_DLLS})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -52,4 +54,5 @@ foreach(dll ${QZ_RUNTIME_DLLS})
     message(FATAL_ERROR "the compiler's runtime ${dll} is not found")
   endif()
   file(COPY "${dll_path}" DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  list(APPEND QZ_RUNTIME_DLL_PATHS "${dll_path}")
 endforeach()

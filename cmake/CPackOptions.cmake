@@ -1,0 +1,5 @@
+# Read by CPack for each generator as it runs (CPACK_PROJECT_CONFIG_FILE): the installer's file
+# name says what it is.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
+endif()
