@@ -33,9 +33,12 @@ std::string DefaultExpertPath() {
   const std::string dir = ExecutableDir();
   const std::string file = std::string("qzexpert4") + os::kSharedLibrarySuffix;
   const std::string beside = dir + os::kPathDelim + file;
-  // The installed layout keeps the libraries in a folder of the program's own.
-  const std::string installed = dir + os::kPathDelim + ".." + os::kPathDelim + "lib" +
-                                os::kPathDelim + "qzhost" + os::kPathDelim + file;
+  // The installed layout keeps the libraries in a folder of the program's own, beside bin/.
+  std::size_t slash = dir.size();
+  while (slash > 0 && !os::IsPathDelimiter(dir[slash - 1])) --slash;
+  const std::string prefix = slash > 1 ? dir.substr(0, slash - 1) : dir + os::kPathDelim + "..";
+  const std::string installed = prefix + os::kPathDelim + "lib" + os::kPathDelim + "qzhost" +
+                                os::kPathDelim + file;
   if (!os::FileExists(beside) && os::FileExists(installed)) return installed;
   return beside;
 }

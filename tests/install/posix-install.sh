@@ -79,8 +79,9 @@ reg_set() { "$host" --registry "$work/demo.db" reg set "$key" "$1" "$2" >/dev/nu
 # shellcheck source=SCRIPTDIR/../../demo/settings.sh
 source "$demo/settings.sh"
 cp "$work/demo.db" "$work/build-demo.db"
-"$host" --registry "$work/demo.db" --expert "$addin" --json --script "$demo/demo.qzs" \
-  >"$work/demo.json"
+# No --expert: the installed host finds its add-in in lib/qzhost/ as it finds it beside itself
+# in the build.
+"$host" --registry "$work/demo.db" --json --script "$demo/demo.qzs" >"$work/demo.json"
 "$build/bin/qzhost" --registry "$work/build-demo.db" --json --script "$demo/demo.qzs" \
   >"$work/build-demo.json"
 loaded=$(grep -c '"type":"expert-loaded"' "$work/demo.json" || true)
