@@ -37,8 +37,8 @@ std::string DefaultExpertPath() {
   std::size_t slash = dir.size();
   while (slash > 0 && !os::IsPathDelimiter(dir[slash - 1])) --slash;
   const std::string prefix = slash > 1 ? dir.substr(0, slash - 1) : dir + os::kPathDelim + "..";
-  const std::string installed = prefix + os::kPathDelim + "lib" + os::kPathDelim + "qzhost" +
-                                os::kPathDelim + file;
+  const std::string installed =
+      prefix + os::kPathDelim + "lib" + os::kPathDelim + "qzhost" + os::kPathDelim + file;
   if (!os::FileExists(beside) && os::FileExists(installed)) return installed;
   return beside;
 }

@@ -134,18 +134,18 @@ for example in hello notes; do
     fail "building $example against the installation failed; see $work/$example.log"
 done
 "$host" --registry "$work/notes.db" reg set 'Software\Marhaven\QZ Notes' Note 'Buy milk' >/dev/null
-cat >"$work/outside.qzs" <<'SCRIPT'
-click &Tools '&Note: Buy milk'
+# The notes example's own test script, as its author runs it (--strict), and the hello example
+# beside it.
+cat "$prefix/share/qzhost/examples/notes/notes.qzs" - >"$work/outside.qzs" <<'SCRIPT'
 click &Tools &Hello
-menu &Tools
-reg get 'Software\Marhaven\QZ Notes' Clicks
+expect &Tools '&Hello (1)'
 SCRIPT
-"$host" --registry "$work/notes.db" --expert "$addin" --expert "$work/notes/notes_expert.so" \
+"$host" --strict --registry "$work/notes.db" --expert "$addin" --expert "$work/notes/notes_expert.so" \
   --expert "$work/hello/hello_expert.so" --script "$work/outside.qzs" >"$work/outside.txt" 2>&1 ||
-  fail "the installed qzhost failed with the outside add-ins; see $work/outside.txt"
+  fail "the installed qzhost --strict failed the outside add-ins' test; see $work/outside.txt"
 for line in "loaded expert NotesExpert from $work/notes/notes_expert.so" \
   "loaded expert HelloExpert from $work/hello/hello_expert.so" \
-  "&Note: Buy milk (1)  [NotesItem]" "&Hello (1)  [HelloItem]" "Clicks (REG_DWORD) = 1"; do
+  "message box (information) [ok]: Buy milk" "Clicks (REG_DWORD) = 1"; do
   grep -qF "$line" "$work/outside.txt" || fail "missing '$line'; see $work/outside.txt"
 done
 echo "posix-install: the outside add-ins built against the moved installation and ran in its qzhost"

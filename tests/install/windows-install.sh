@@ -188,15 +188,13 @@ cmake -S "$folder/examples/notes" -B "$work/notes" -DCMAKE_BUILD_TYPE=Release \
   >"$work/notes.log" 2>&1 || fail "configuring the notes example failed; see $work/notes.log"
 cmake --build "$work/notes" -j "$jobs" >>"$work/notes.log" 2>&1 ||
   fail "building the notes example failed; see $work/notes.log"
-cat >"$work/notes.qzs" <<SCRIPT
-click &Tools '&Note: Buy milk'
-menu &Tools
-reg get '$notes_key' Clicks
-SCRIPT
-run_wine "$folder/qzhost.exe" --headless --expert "$location\\qzexpert4.dll" \
-  --expert "$(winpath "$work/notes/notes_expert.dll")" --script "$(winpath "$work/notes.qzs")" 2>&1 |
-  tr -d '\r' >"$work/notes.txt" || fail "qzhost.exe failed with the notes add-in; see $work/notes.txt"
-for line in "loaded expert NotesExpert from" "&Note: Buy milk (1)  [NotesItem]" \
+# Its own test script, as its author runs it: --strict, so that a load error or an exception in
+# the error box fails the run.
+run_wine "$folder/qzhost.exe" --headless --strict --expert "$location\\qzexpert4.dll" \
+  --expert "$(winpath "$work/notes/notes_expert.dll")" \
+  --script "$(winpath "$folder/examples/notes/notes.qzs")" 2>&1 |
+  tr -d '\r' >"$work/notes.txt" || fail "qzhost.exe --strict failed the notes test; see $work/notes.txt"
+for line in "loaded expert NotesExpert from" "message box (information) [ok]: Buy milk" \
   "Clicks (REG_DWORD) = 1"; do
   grep -qF "$line" "$work/notes.txt" || fail "missing '$line'; see $work/notes.txt"
 done

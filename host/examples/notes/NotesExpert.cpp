@@ -1,12 +1,13 @@
-// An add-in with settings of its own: one item in the IDE's Tools menu, directly above
-// "Configure Tools...", whose caption shows the note kept in the current user's registry and
-// how often the item was clicked. Each click counts itself in the registry, so the count goes
-// on in the next session.
+// An add-in with a menu and settings of its own: a top-level "&Notes" menu before Help, whose
+// "&Show Note" item shows the note kept in the current user's registry in a message box, and
+// whose "C&ount: N" item counts its clicks in the registry, so the count goes on in the next
+// session. notes.qzs beside it is its test, run with qzhost --strict.
 //
 //   Software\Marhaven\QZ Notes   Note    REG_SZ     the note (made "(no note)" when missing)
 //                                Clicks  REG_DWORD  the clicks so far
 #include <string>
 
+#include "classlib/Dialogs.h"
 #include "classlib/Registry.h"
 #include "ide/ExptIntf.h"
 #include "ide/MenuNames.h"
@@ -14,13 +15,9 @@
 namespace {
 
 constexpr const char* kNotesKey = "Software\\Marhaven\\QZ Notes";
+constexpr ide::TIMenuFlags kShown = ide::mfEnabled | ide::mfVisible;
 
-// The caption for a note and a count: "&Note: text", and " (n)" once it has been clicked.
-std::string Caption(const std::string& note, int clicks) {
-  std::string caption = "&Note: " + note;
-  if (clicks > 0) caption += " (" + std::to_string(clicks) + ")";
-  return caption;
-}
+std::string CountCaption(int clicks) { return "C&ount: " + std::to_string(clicks); }
 
 class NotesExpert final : public ide::TIExpert {
  public:
@@ -29,15 +26,25 @@ class NotesExpert final : public ide::TIExpert {
     ReadSettings();
     ide::Ref<ide::TIMainMenuIntf> mainMenu = ide::ToolServices->GetMainMenu();
     if (!mainMenu) return;
-    ide::Ref<ide::TIMenuItemIntf> tools = mainMenu->FindMenuItem(ide::menu::kToolsMenu);
-    ide::Ref<ide::TIMenuItemIntf> anchor = mainMenu->FindMenuItem(ide::menu::kToolsToolsItem);
-    if (!tools || !anchor) return;
-    item_ = tools->InsertItem(anchor->GetIndex(), Caption(note_, clicks_), "NotesItem",
-                              "Counts its clicks in the registry", 0, 0, 0,
-                              ide::mfEnabled | ide::mfVisible,
-                              ide::BindClick(this, &NotesExpert::Click));
+    ide::Ref<ide::TIMenuItemIntf> bar = mainMenu->GetMenuItems();
+    ide::Ref<ide::TIMenuItemIntf> help = mainMenu->FindMenuItem(ide::menu::kHelpMenu);
+    if (!bar) return;
+    // Before Help, or last when the IDE has none.
+    const int index = help ? help->GetIndex() : -1;
+    menu_ = bar->InsertItem(index, "&Notes", "NotesMenu", "", 0, 0, 0, kShown, nullptr);
+    if (!menu_) return;
+    show_ = menu_->InsertItem(-1, "&Show Note", "NotesShowItem", "Shows the note", 0, 0, 0, kShown,
+                              ide::BindClick(this, &NotesExpert::Show));
+    count_ = menu_->InsertItem(-1, CountCaption(clicks_), "NotesCountItem",
+                               "Counts its clicks in the registry", 0, 0, 0, kShown,
+                               ide::BindClick(this, &NotesExpert::Count));
   }
-  ~NotesExpert() override { item_.Free(); }
+  // The items first, then their menu: each reference owns its item.
+  ~NotesExpert() override {
+    count_.Free();
+    show_.Free();
+    menu_.Free();
+  }
 
   std::string GetName() override { return "NotesExpert"; }
   std::string GetAuthor() override { return "Example"; }
@@ -66,16 +73,21 @@ class NotesExpert final : public ide::TIExpert {
     }
   }
 
-  // A registry error passes on to the IDE, which reports it; the caption then stays as it was.
-  void Click(ide::TIMenuItemIntf* sender) {
+  void Show(ide::TIMenuItemIntf*) {
+    classlib::MessageDlg(note_, classlib::TMsgDlgType::mtInformation, classlib::mbOK, 0);
+  }
+
+  // A registry error passes on to the IDE, which shows it in its error box; the caption then
+  // stays as it was.
+  void Count(ide::TIMenuItemIntf* sender) {
     classlib::TRegistry registry;
     if (!registry.OpenKey(kNotesKey, true)) return;
     registry.WriteInteger("Clicks", clicks_ + 1);
     ++clicks_;
-    sender->SetCaption(Caption(note_, clicks_));
+    sender->SetCaption(CountCaption(clicks_));
   }
 
-  ide::Ref<ide::TIMenuItemIntf> item_;
+  ide::Ref<ide::TIMenuItemIntf> menu_, show_, count_;
   std::string note_ = "(no note)";
   int clicks_ = 0;
 };
