@@ -95,6 +95,7 @@ Ide::Ide(Options options, LineSource& input, std::ostream& out, std::ostream& er
       loader_(out_, tree_, [this](OwnerTag owner) { return MakeServices(owner); }),
       interpreter_(out_, input),
       ui_(out_, interpreter_) {
+  interpreter_.SetEcho(options_.echo);
   hostServices_ = std::make_unique<ToolServicesImpl>(
       menuServices_, editor_, kHostOwner, ToolServicesConfig{kMainWindowHandle, false, false});
   RegisterStandardCommands(*this);

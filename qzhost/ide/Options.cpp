@@ -96,6 +96,8 @@ Options ParseOptions(const std::vector<std::string>& argv, const std::string& de
       options.without.push_back(std::move(item));
     } else if (name == "--json") {
       flag(options.json);
+    } else if (name == "--echo") {
+      flag(options.echo);
     } else if (name == "--strict") {
       flag(options.strict);
     } else if (name == "--headless") {
@@ -141,6 +143,8 @@ Options:
   --script FILE       read commands from FILE instead of standard input; repeatable: the
                       files run one after the other
   --json              print one JSON object per line, a "done" object after each command
+  --echo              show each line of the script before its output (text mode): commands
+                      after the prompt, comments as they stand
   --strict            end with status 1 when an add-in failed to load or an exception reached
                       the IDE's error box, in every mode (the last line says why)
   --desktop DIR       the user's desktop folder (default )" +

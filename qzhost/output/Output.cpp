@@ -47,6 +47,14 @@ void Output::Error(std::string_view message) {
   }
 }
 
+void Output::Echo(std::string_view line) {
+  if (json_) return;
+  const std::size_t first = line.find_first_not_of(" \t");
+  const bool command = first != std::string_view::npos && line[first] != '#';
+  out_ << (command ? "qzhost> " : "") << line << '\n';
+  Flush();
+}
+
 void Output::Done(std::string_view command, bool ok) {
   if (!json_) return;
   out_ << Json{{"type", "done"}, {"command", AnsiToUtf8(command)}, {"ok", ok}}.dump() << '\n';

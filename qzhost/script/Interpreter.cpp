@@ -153,6 +153,7 @@ bool Interpreter::RunNextInputLine() {
   std::optional<std::string> line = input_.ReadLine(Prompt());
   if (!line) return false;
   ++lineNumber_;
+  if (echo_) out_.Echo(*line);
   const Restore<bool> fromInput(fromInput_, true);
   ExecuteLine(*line);
   return true;

@@ -264,6 +264,23 @@ TEST_F(IdeTest, TheLastWordTypedCompletesToCommandsOptionsAndCaptions) {
   for (const auto& c : cases) EXPECT_EQ(commands.Complete(c.typed), c.completions) << c.typed;
 }
 
+TEST_F(IdeTest, EchoShowsEachLineBeforeItsOutputInTextModeOnly) {
+  const std::string script = "# the Help menu\nmenu &Help\n\nrelease\n";
+  {
+    IdeRun text(dir, script, {"--echo"}, false, false);
+    ASSERT_TRUE(text.Start());
+    EXPECT_EQ(text.Run(), 0);
+    EXPECT_TRUE(text.out().starts_with(
+        "# the Help menu\nqzhost> menu &Help\n&Contents  [HelpContentsItem]"))
+        << text.out();
+    EXPECT_TRUE(text.out().ends_with("\n\nqzhost> release\nreleased 0 expert(s)\n")) << text.out();
+  }
+  IdeRun json(dir, script, {"--echo"}, true, false);
+  ASSERT_TRUE(json.Start());
+  EXPECT_EQ(json.Run(), 0);
+  EXPECT_EQ(json.lines().size(), 4u) << "menu, done, release, done: JSON lines only";
+}
+
 TEST_F(IdeTest, MessageBoxReadsItsAnswerFromTheFollowingLines) {
   SetAddInBehaviour("ask");
   IdeRun run(dir,

@@ -8,6 +8,7 @@
 //   --script FILE     read commands from FILE instead of standard input; repeatable, the files
 //                     run one after the other
 //   --json            print one JSON object per line
+//   --echo            show each line of the input before its output (text mode)
 //   --strict          a load error or an exception that reaches the error box fails the run
 //   --desktop DIR     the user's desktop folder (default $XDG_DESKTOP_DIR, else ~/Desktop)
 //   --headless        no windows, where the platform has them (the same as without a display)
@@ -51,6 +52,8 @@ struct Options {
   bool expertsGiven = false;
   std::vector<std::string> scriptPaths;  // run in order; none for standard input
   bool json = false;
+  // --echo: each line of the input is shown before it runs (text mode).
+  bool echo = false;
   // --strict: a load error or an exception shown by the default error reporting fails the run.
   bool strict = false;
   std::string desktopDir;  // "" for the default

@@ -59,6 +59,9 @@ class Output {
   void EmitStreamed(const std::function<void(std::ostream&, bool json)>& write);
   // A failed command, a bad line or a warning the user must see.
   void Error(std::string_view message);
+  // A line of the input as it is run, for a reader who follows a script (--echo): in text mode
+  // a command after the prompt, a comment or a blank line as it stands; nothing in JSON mode.
+  void Echo(std::string_view line);
   // The end of a command: {"type":"done"} in JSON mode, nothing in text mode.
   void Done(std::string_view command, bool ok);
   // A write to the results stream failed (a full disk, a closed pipe): what the system said,

@@ -113,6 +113,8 @@ class Interpreter {
   // gives, each that begins with the word typed, quoted as a word when it must be.
   std::vector<std::string> Complete(std::string_view typed) const;
 
+  // Shows each line read from the input before it runs (Output::Echo).
+  void SetEcho(bool echo) { echo_ = echo; }
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   // Some command failed (or a line could not be read) since the start.
@@ -135,6 +137,7 @@ class Interpreter {
   std::size_t lineNumber_ = 0;  // lines read from the input so far
   bool fromInput_ = false;      // the line being run was read from the input
   bool quit_ = false;
+  bool echo_ = false;
   bool failed_ = false;
 };
 
