@@ -90,6 +90,13 @@ std::optional<DirReader> DirReader::Open(const std::string& dir, int* error, Ent
   state->dir = handle;
   state->fd = dirfd(handle);
   state->detail = detail;
+  // A folder that may be read but not searched (no execute permission) lists names whose files
+  // cannot be reached. The full reader finds that out from each entry's stat; the kinds reader
+  // reads no entry, so it asks once for the folder: such a folder cannot be searched.
+  if (detail == EntryDetail::kKinds && faccessat(state->fd, ".", X_OK, AT_EACCESS) != 0) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
   return DirReader(std::move(state));
 }
 

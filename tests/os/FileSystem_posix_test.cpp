@@ -111,6 +111,44 @@ TEST_F(TempTree, ReadOnlyFollowsWhatTheUserMayWrite) {
          "10: the folder could not be read";
 }
 
+// A folder that may be read but not searched (0644) cannot be searched: the kinds reader refuses
+// it, while a searchable folder beside it reads; the full reader lists none of its entries.
+TEST_F(TempTree, AFolderThatCannotBeSearchedListsNothing) {
+  fs::create_directories(Path("open"));
+  fs::create_directories(Path("closed"));
+  WriteFile("open/a.pas");
+  WriteFile("closed/b.pas");
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Path("closed"), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read);
+  // As root every folder can be searched: the check runs as an unprivileged user then.
+  const bool root = geteuid() == 0;
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    int result = 0;
+    if (!os::DirReader::Open(Path("open"), nullptr, os::EntryDetail::kKinds)) result |= 1;
+    int error = 0;
+    if (os::DirReader::Open(Path("closed"), &error, os::EntryDetail::kKinds)) result |= 2;
+    if (error != EACCES) result |= 4;
+    if (auto full = os::DirReader::Open(Path("closed"))) {
+      while (auto entry = full->Next())
+        if (entry->name == "b.pas") result |= 8;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::permissions(Path("closed"), fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: the searchable folder did not open; 2: the unsearchable one opened for kinds; "
+         "4: its error was not EACCES; 8: the full reader listed a file it cannot reach";
+}
+
 TEST_F(TempTree, SymbolicLinksAreFollowedForExistenceAndIdentity) {
   WriteFile("a");
   fs::create_directory(Path("dir"));

@@ -13,7 +13,8 @@
 // A reader asked for kinds only (EntryDetail::kKinds) takes them from the directory listing
 // itself where the system gives the type there, and examines only entries of unknown type and
 // symbolic links: that costs what the listing costs. Such entries carry the directory, hidden,
-// system and archive bits; read-only, size and time stay 0.
+// system and archive bits; read-only, size and time stay 0. It asks once whether the folder may
+// be searched, and refuses one that may only be read (EACCES), whose files could not be reached.
 #pragma once
 
 #include "os/Api.h"
