@@ -42,6 +42,9 @@ constexpr const char* kChangedStatement =
 constexpr const char* kChangedUnreadableNote =
     " Some of the stored settings are not text and will be replaced too: %s.";
 constexpr const char* kChangedQuestion = " Do you want to replace the stored menus with this list?";
+constexpr const char* kCannotSave =
+    "The settings cannot be saved: %s. The list stays as you edited "
+    "it: OK tries again, Cancel closes the dialog without saving.";
 constexpr int kOwnParentMenuItem = 0;  // "QZ E&xpert"
 constexpr int kFileMenuItem = 1;       // "Delphi File Menu": stored as the empty text
 
@@ -337,17 +340,23 @@ void TConfigAboutFRM::SaveSettings() {
       parentMenu = ParentMenuCBX->Text();  // a typed caption, untrimmed
       break;
   }
-  // Written as one update: a registry error leaves the stored list as it was and passes on
-  // before the modal result is set, so the dialog stays open. A key that cannot be opened
-  // writes nothing and still closes the dialog. A list changed elsewhere is overwritten only
-  // when the user says so, and only as it is stored at that moment: if it changes again while
-  // the question is open, the next attempt asks again.
+  // Written as one update: a registry error (a hive or key that may not be written, a lock
+  // held too long, a full disk) leaves the stored list as it was, and the error box says so and
+  // why, without the hourglass; the modal result stays unset, so the dialog stays open with the
+  // user's list. A key that cannot be opened writes nothing and still closes the dialog. A list
+  // changed elsewhere is overwritten only when the user says so, and only as it is stored at
+  // that moment: if it changes again while the question is open, the next attempt asks again.
   for (;;) {
     SettingsSnapshot current;
     SaveOutcome outcome;
-    {
+    try {
       const HourGlassCursor hourGlass;
       outcome = WriteSettingsIfUnchanged(rows, parentMenu, loaded_, current);
+    } catch (const classlib::ERegistryException& e) {
+      const std::string reason = e.what();
+      classlib::MessageDlg(WithNames(kCannotSave, {reason}), classlib::TMsgDlgType::mtError,
+                           classlib::mbOK, 0);
+      return;
     }
     if (outcome != SaveOutcome::kChangedElsewhere) break;
     std::string question = kChangedStatement;

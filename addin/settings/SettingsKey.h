@@ -3,6 +3,8 @@
 //
 // Every access opens the key with create-if-missing, works and closes it again; nothing is
 // kept open or cached between accesses, so the first access of any reader creates an empty key.
+// Opening a key that exists writes nothing, and where the hive or key may be read but not
+// written a missing key is not made and reads as empty; only a save then fails.
 // Entry n is made of the values "Directory<n>", "Caption<n>" and "FileTypes<n>"; the list runs
 // from 1 up to the first n without a Directory value. Store failures surface as
 // classlib::ERegistryException; a missing key or value is never an error.

@@ -77,8 +77,15 @@ void TRegistry::SetRootKey(HKEY root) {
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   ++g_key_opens;
   if (rootKey_ != kHkeyCurrentUser) return false;
-  const auto opened = Translated("Failed to open key " + Quoted(key),
-                                 [&] { return os::CurrentUserHive().OpenKey(key, canCreate); });
+  const auto opened = Translated("Failed to open key " + Quoted(key), [&] {
+    try {
+      return os::CurrentUserHive().OpenKey(key, canCreate);
+    } catch (const os::RegistryReadOnlyError&) {
+      // A missing key that may not be made is not opened, as where the registry refuses to
+      // create it; a key that exists is opened without a write, so this is never the case then.
+      return std::optional<os::RegKeyId>();
+    }
+  });
   if (!opened) return false;
   key_ = *opened;
   currentPath_ = WithoutLeadingDelimiter(key);

@@ -10,12 +10,25 @@
 // deferred transaction that upgraded later could fail with SQLITE_BUSY however long the
 // timeout. Nothing is retried after that wait: the bound is the whole wait.
 //
+// Reading without write access: the hive is opened read-write first; SQLite itself falls back to
+// reading a main file that this process may not write. In WAL mode a reader also needs the -wal
+// and -shm files, and where they are missing and cannot be made (a folder that may not be
+// written, a read-only file system) the first read fails. Then the hive is opened read-only
+// (SQLITE_OPEN_READONLY, SQLite's "mode=ro"), which reads through a -wal and -shm that exist
+// (another program has the hive open, and its changes are seen as they are committed); and when
+// that fails too and there is no -wal holding changes, immutable ("immutable=1"): the main file
+// alone, without locks, which then holds every committed change. An immutable reader does not see
+// changes that a program that may write the folder makes after it opened; a -wal that holds
+// changes is never read past (the main file may be part-way through a checkpoint), so such a hive
+// is refused. A hive opened read-only refuses every change before it begins.
+//
 // A Hive object is used by one thread at a time.
 #include "os/Registry.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,7 +131,11 @@ class SqliteHive final : public Hive {
   bool DeleteValue(RegKeyId key, std::string_view name) override;
   std::vector<RegValue> Values(RegKeyId key) override;
 
-  [[noreturn]] void Fail(const std::string& what, int rc) const {
+  [[noreturn]] void Fail(const std::string& what, int rc) {
+    failedRc_ = rc;
+    if ((rc & 0xff) == SQLITE_NOTADB) {
+      throw RegistryError(path_ + ": not a registry hive (not an SQLite database)");
+    }
     throw RegistryError(Message(what, rc, sqlite3_errmsg(db_.get())));
   }
   // "<file>: <what>: <SQLite's message>", with the result code's text when that says more.
@@ -143,13 +160,21 @@ class SqliteHive final : public Hive {
 
  private:
   enum class Access { kRead, kWrite };
+  // How the file is opened (Connect tries them in this order).
+  enum class OpenMode { kReadWrite, kReadOnly, kImmutable };
 
   Query Prepare(const char* sql);
   void Exec(const char* sql, const char* what);
+  // Opens the file in one mode and reads its schema; throws RegistryError.
+  void OpenAs(OpenMode mode);
   // Throws unless the file is a hive this program reads, or an empty database (then notes
   // that the tables are missing).
   void CheckSchema();
-  void InitSchema();
+  void InitSchema(OpenMode mode);
+  // The -wal file beside the hive holds changes (is not missing or empty).
+  bool WalHoldsChanges() const;
+  // Why a hive opened read-only may not be changed, from what the file system says.
+  std::string ReadOnlyReason() const;
 
   // Transaction levels: the outermost is BEGIN (IMMEDIATE for writes), the inner ones are
   // savepoints. After SQLite rolled back the whole transaction on its own (as it may on a full
@@ -174,7 +199,12 @@ class SqliteHive final : public Hive {
   std::int64_t waitLimitMs_ = kDefaultRegistryWaitLimit.count();
   int depth_ = 0;
   bool broken_ = false;
+  // An empty database: on a hive that may be written the tables are made at once, on one that
+  // may not, every key but the root reads as missing.
   bool schemaMissing_ = false;
+  bool readOnly_ = false;
+  std::string readOnlyReason_;  // for the errors of changes refused
+  int failedRc_ = SQLITE_OK;    // the result code of the last failure
 };
 
 Query& Query::Bind(int index, std::int64_t value) {
@@ -233,6 +263,36 @@ void SqliteHive::Exec(const char* sql, const char* what) {
   if (rc != SQLITE_OK) Fail(what, rc);
 }
 
+// SQLite's result codes of an open or a first read that may have failed only for want of write
+// access (to the file, its folder or its companions).
+bool NeedsWriteAccess(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file as an SQLite URI with the parameter immutable=1. Only "%", "?" and "#" are special in
+// a URI's path; an absolute path gets the empty authority.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 void SqliteHive::Connect() {
   // The hive holds the user's data: a file and folders made for it are the user's alone, and
   // SQLite gives its companion files (-wal, -shm, a journal) the mode of the hive file.
@@ -243,9 +303,37 @@ void SqliteHive::Connect() {
                              : ": cannot make the hive's folder " + failure->folder + ": ") +
                         failure->error.message);
   }
+  std::optional<RegistryError> first;
+  for (const OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly, OpenMode::kImmutable}) {
+    if (mode == OpenMode::kImmutable && WalHoldsChanges()) {
+      throw RegistryError(path_ + ": cannot read the hive: its write-ahead log " + path_ +
+                          "-wal holds changes that SQLite reads only with the index " + path_ +
+                          "-shm, which cannot be made here (" + first->what() + ")");
+    }
+    failedRc_ = SQLITE_OK;  // stays so for the refusals that are not SQLite's failures
+    try {
+      OpenAs(mode);
+      return;
+    } catch (const RegistryError& e) {
+      if (!NeedsWriteAccess(failedRc_)) throw;
+      if (!first) first = e;
+    }
+  }
+  throw *first;
+}
+
+void SqliteHive::OpenAs(OpenMode mode) {
+  statements_.clear();  // of an earlier attempt's connection, which goes next
+  db_.reset();
+  depth_ = 0;
+  broken_ = false;
+  schemaMissing_ = false;
+  const std::string name = mode == OpenMode::kImmutable ? ImmutableUri(path_) : path_;
+  const int flags = mode == OpenMode::kReadWrite  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                    : mode == OpenMode::kReadOnly ? SQLITE_OPEN_READONLY
+                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   db_.reset(raw);  // a handle comes back even on failure, for its message
   if (rc != SQLITE_OK) {
     if (!raw) throw RegistryError(path_ + ": cannot open the hive: out of memory");
@@ -254,7 +342,25 @@ void SqliteHive::Connect() {
   sqlite3_extended_result_codes(db_.get(), 1);
   waitLimitMs_ = g_waitLimitMs.load();
   sqlite3_busy_timeout(db_.get(), static_cast<int>(waitLimitMs_));
-  InitSchema();
+  InitSchema(mode);
+}
+
+bool SqliteHive::WalHoldsChanges() const {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::path(path_ + "-wal"), error);
+  return !error && size > 0;
+}
+
+std::string SqliteHive::ReadOnlyReason() const {
+  const auto failure = WriteAccessFailure(path_);
+  if (!failure) return "SQLite can open it for reading only";
+  if (failure->folder.empty()) {
+    return "the file may not be written (" + failure->error.message + ")";
+  }
+  const std::string name = path_.substr(failure->folder.size() + 1);
+  return "its folder " + failure->folder + " may not be written (" + failure->error.message +
+         "), and a change needs SQLite's companion files " + name + "-wal and " + name +
+         "-shm there";
 }
 
 void SqliteHive::CheckSchema() {
@@ -276,12 +382,18 @@ void SqliteHive::CheckSchema() {
   }
 }
 
-void SqliteHive::InitSchema() {
+void SqliteHive::InitSchema(OpenMode mode) {
   // Checked once before anything is written, so that a file that is not ours stays untouched
   // (switching to WAL alone rewrites the file's header), and again under the write lock, in case
   // another process made the tables in between. A hive that is in WAL mode already stays so
-  // without a write, so opening it does not wait for another process's writer.
+  // without a write, so opening it does not wait for another process's writer. A hive that may
+  // not be written is read as it is.
   Run(Access::kRead, [&] { CheckSchema(); });
+  readOnly_ = mode != OpenMode::kReadWrite || sqlite3_db_readonly(db_.get(), "main") == 1;
+  if (readOnly_) {
+    readOnlyReason_ = ReadOnlyReason();
+    return;
+  }
   Exec("PRAGMA journal_mode=WAL", "cannot switch the hive to WAL mode");
   Exec("PRAGMA synchronous=FULL", "cannot set the hive's synchronous mode");
   if (!schemaMissing_) return;
@@ -289,10 +401,14 @@ void SqliteHive::InitSchema() {
     schemaMissing_ = false;
     CheckSchema();
     if (schemaMissing_) Exec(kSchema, "cannot create the hive's tables");
+    schemaMissing_ = false;
   });
 }
 
 void SqliteHive::PushLevel(bool write) {
+  if (write && readOnly_) {
+    throw RegistryReadOnlyError(path_ + ": cannot change the hive: " + readOnlyReason_);
+  }
   if (depth_ == 0) {
     Exec(write ? "BEGIN IMMEDIATE" : "BEGIN", "cannot begin a transaction");
     broken_ = false;
@@ -385,6 +501,7 @@ std::optional<RegKeyId> SqliteHive::ChildKey(RegKeyId parent, std::string_view n
 std::optional<RegKeyId> SqliteHive::FindKey(std::string_view path, bool create) {
   const auto names = SplitKeyPath(path);
   if (!names) return std::nullopt;
+  if (schemaMissing_ && !names->empty()) return std::nullopt;  // read-only, and empty
   RegKeyId key = kRootKey;
   for (std::string_view name : *names) {
     if (auto child = ChildKey(key, name)) {
@@ -412,6 +529,8 @@ std::optional<RegKeyId> SqliteHive::OpenKey(std::string_view path, bool create) 
 bool SqliteHive::DeleteKey(std::string_view path) {
   const auto names = SplitKeyPath(path);
   if (!names || names->empty()) return false;
+  // Deleting nothing is no change, also where changes are refused.
+  if (readOnly_ && !Run(Access::kRead, [&] { return FindKey(path, false); })) return false;
   return Run(Access::kWrite, [&] {
     const auto key = FindKey(path, false);
     if (!key) return false;
@@ -432,6 +551,7 @@ bool SqliteHive::DeleteKey(std::string_view path) {
 }
 
 std::vector<std::string> SqliteHive::SubKeyNames(RegKeyId key) {
+  if (schemaMissing_) return {};
   return Run(Access::kRead, [&] {
     std::vector<std::string> names;
     Query query = Prepare("SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id");
@@ -442,6 +562,7 @@ std::vector<std::string> SqliteHive::SubKeyNames(RegKeyId key) {
 }
 
 std::optional<RegValue> SqliteHive::GetValue(RegKeyId key, std::string_view name) {
+  if (schemaMissing_) return std::nullopt;
   return Run(Access::kRead, [&]() -> std::optional<RegValue> {
     Query query = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
     const std::string folded = FoldCase(name);
@@ -471,6 +592,7 @@ void SqliteHive::SetValue(RegKeyId key, std::string_view name, RegType type,
 }
 
 bool SqliteHive::DeleteValue(RegKeyId key, std::string_view name) {
+  if (readOnly_ && !GetValue(key, name)) return false;  // no change, as for DeleteKey
   return Run(Access::kWrite, [&] {
     Query query = Prepare("DELETE FROM reg_values WHERE key = ?1 AND folded = ?2");
     query.Bind(1, key).BindText(2, FoldCase(name)).Step();
@@ -479,6 +601,7 @@ bool SqliteHive::DeleteValue(RegKeyId key, std::string_view name) {
 }
 
 std::vector<RegValue> SqliteHive::Values(RegKeyId key) {
+  if (schemaMissing_) return {};
   return Run(Access::kRead, [&] {
     std::vector<RegValue> values;
     Query query = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id");

@@ -1,5 +1,6 @@
 // Private files on POSIX: new folders 0700 and new files 0600, set with chmod after creation so
-// that no umask can widen or narrow them.
+// that no umask can widen or narrow them; and whether a file and its folder may be written, as
+// faccessat tells (a read-only file system included).
 #include "os/PrivateFile.h"
 
 #include <fcntl.h>
@@ -50,6 +51,21 @@ std::optional<PrivateFileFailure> PreparePrivateFile(const std::string& path) {
   if (!privateMode) {
     unlink(path.c_str());  // no file that others could read is left behind
     return PrivateFileFailure{"", error};
+  }
+  return std::nullopt;
+}
+
+std::optional<PrivateFileFailure> WriteAccessFailure(const std::string& path) {
+  // The effective ids decide, as they do for the writes themselves.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return PrivateFileFailure{"", LastError()};
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return PrivateFileFailure{folder, LastError()};
   }
   return std::nullopt;
 }

@@ -72,6 +72,14 @@ void CheckValueName(std::string_view path, std::string_view name) {
 
 KeyHandle OpenForRead(std::string_view path) { return Open(path, KEY_READ, "cannot open the key"); }
 
+LONG AccessDenied(std::string_view path, REGSAM access) {
+  const std::string subKey(path);
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, access, &key);
+  const KeyHandle opened(rc == ERROR_SUCCESS ? key : nullptr);
+  return rc == ERROR_ACCESS_DENIED ? rc : ERROR_SUCCESS;
+}
+
 bool Alive(HKEY key) {
   return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr, nullptr, nullptr) != ERROR_KEY_DELETED;

@@ -49,6 +49,9 @@ std::string Describe(std::string_view path);
 
 // The key at path opened for reading; empty when it does not exist.
 KeyHandle OpenForRead(std::string_view path);
+// ERROR_ACCESS_DENIED when the key at path may not be opened with access, else ERROR_SUCCESS
+// (also when opening fails for another reason, which the write that needs it then reports).
+LONG AccessDenied(std::string_view path, REGSAM access);
 // False once the key that the handle was opened on has been deleted.
 bool Alive(HKEY key);
 

@@ -5,9 +5,12 @@
 #include "RegistryJournal.h"
 
 #include <cstdint>
+#include <map>
 #include <utility>
 
+#include "../common/KeyPath.h"
 #include "RegKey.h"
+#include "os/Error.h"
 
 namespace os::winreg {
 namespace {
@@ -117,6 +120,46 @@ std::vector<JournalStep> DecodeJournal(std::string_view bytes) {
   }
   if (!reader.AtEnd()) Reader::Damaged();
   return steps;
+}
+
+void CheckWritable(const std::vector<JournalStep>& steps) {
+  // Existence as the steps before leave it, and the accesses found, by folded path.
+  std::map<std::string, bool> exists;
+  std::map<std::pair<std::string, REGSAM>, LONG> denied;
+  const auto keyExists = [&](const std::string& path) {
+    const auto [at, added] = exists.try_emplace(detail::FoldCase(path), false);
+    if (added) at->second = static_cast<bool>(OpenForRead(path));
+    return at->second;
+  };
+  const auto require = [&](const std::string& path, REGSAM access, const std::string& what) {
+    const auto [at, added] = denied.try_emplace({detail::FoldCase(path), access}, ERROR_SUCCESS);
+    if (added) at->second = AccessDenied(path, access);
+    if (at->second != ERROR_SUCCESS) {
+      throw RegistryReadOnlyError(what + ": " +
+                                  ErrorFromNative(static_cast<int>(at->second)).message);
+    }
+  };
+  for (const JournalStep& step : steps) {
+    if (!step.key) {
+      // A value of a key that an earlier step makes is written where that step may make keys.
+      if (keyExists(step.path)) {
+        require(step.path, KEY_SET_VALUE, Describe(step.path) + ": cannot change the key's values");
+      }
+    } else if (step.after) {
+      if (keyExists(step.path)) continue;
+      std::string parent = step.path;
+      do {
+        const std::size_t slash = parent.rfind('\\');
+        parent = slash == std::string::npos ? "" : parent.substr(0, slash);
+      } while (!parent.empty() && !keyExists(parent));
+      require(parent, KEY_CREATE_SUB_KEY,
+              Describe(step.path) + ": cannot make the key in " + Describe(parent));
+      exists[detail::FoldCase(step.path)] = true;
+    } else if (keyExists(step.path)) {
+      require(step.path, DELETE, Describe(step.path) + ": cannot delete the key");
+      exists[detail::FoldCase(step.path)] = false;
+    }
+  }
 }
 
 void ApplyForward(const std::vector<JournalStep>& steps) {

@@ -36,6 +36,11 @@ std::string EncodeJournal(const std::vector<JournalStep>& steps);
 // of this version, or are damaged.
 std::vector<JournalStep> DecodeJournal(std::string_view bytes);
 
+// Throws RegistryReadOnlyError, having changed nothing, when a step could not be applied for
+// want of access: a value of a key that may not be written, a key made in one where no key may
+// be made, a key that may not be deleted. Other failures are left to the writes themselves.
+void CheckWritable(const std::vector<JournalStep>& steps);
+
 // Makes the state of every step its after-state, in order; throws RegistryError.
 void ApplyForward(const std::vector<JournalStep>& steps);
 // Makes the state of every step its before-state, last step first; throws RegistryError.

@@ -5,7 +5,14 @@
 // commit, and an operation outside a transaction is a transaction of its own. Reads see the
 // registry with the running transaction's steps replayed on top (the "view"). A commit of one
 // step is one registry write, atomic by itself; a longer one writes the journal value first,
-// then applies the steps and removes the journal.
+// then applies the steps and removes the journal. Nothing is written, the journal included,
+// unless every step may be: a change that the registry refused part-way would leave a journal
+// that nobody could finish.
+//
+// A journal left unfinished by another program is finished by the next user, under the lock. A
+// reader that may not write what the journal changes leaves it for one that may, and reads
+// through it instead: the view then lays the journal's steps over the registry too, so that it
+// reads the registry as the journal will leave it.
 //
 // Key paths are split, and names folded for comparison, by the rules every hive shares
 // (common/KeyPath.h).
@@ -75,14 +82,22 @@ class SystemHive final : public Hive {
     std::size_t diedAt = kAlive;  // the first step of the running transaction that deleted it
   };
 
-  // The view: the registry with the running transaction's steps on top. handle, when given, is
-  // an open handle on the key at path.
+  // The view: the registry with the steps of a journal that this reader may not finish
+  // (pending_), then those of the running transaction, on top. handle, when given, is an open
+  // handle on the key at path.
   bool KeyExists(const std::string& path, HKEY handle);
   std::optional<RegValue> ViewValue(const std::string& path, HKEY handle, std::string_view name);
   std::vector<RegValue> ViewValues(const std::string& path, HKEY handle);
   std::vector<std::string> ViewSubKeys(const std::string& path, HKEY handle);
-  // A key step of the running transaction names the key.
+  // A key step of the view names the key.
   bool Touched(const std::string& folded) const;
+  // The steps of the view, in the order they apply.
+  template <class Visit>
+  void ForEachStep(Visit&& visit) const {
+    for (const JournalStep& step : pending_) visit(step);
+    for (const JournalStep& step : steps_) visit(step);
+  }
+  bool ViewIsRegistry() const { return pending_.empty() && steps_.empty(); }
 
   // The key of an id, or nothing when it is unknown or no longer exists.
   OpenedKey* Live(RegKeyId id);
@@ -98,12 +113,17 @@ class SystemHive final : public Hive {
   // Runs body as one change: inside the running transaction, or as a transaction of its own.
   template <class Body>
   auto Change(Body&& body) -> decltype(body());
-  // Before a read outside a transaction: finishes a journal that another process left.
+  // Before a read outside a transaction: finishes a journal that another process left, or reads
+  // through it when it may not.
   void ReadyToRead();
   void TakeLock();
   std::optional<std::string> ReadJournal();
-  // With the lock held.
-  void FinishLeftJournal();
+  // With the lock held. A reader that may not finish the journal keeps its steps in pending_; for
+  // a change that is an error.
+  void FinishLeftJournal(bool reading);
+  // Throws RegistryReadOnlyError unless steps may be written with their journal, that is with
+  // the journal value (and its key, when missing) written and removed.
+  void CheckWritableWithJournal(const std::vector<JournalStep>& steps);
   void Apply(const std::vector<JournalStep>& steps);
   void RunJournal(const std::vector<JournalStep>& steps, const std::string& context);
   void Truncate(std::size_t mark);
@@ -115,7 +135,9 @@ class SystemHive final : public Hive {
   winreg::RegistryLock lock_;
   std::int64_t waitLimitMs_ = kDefaultRegistryWaitLimit.count();
   std::vector<JournalStep> steps_;
-  std::vector<std::size_t> levels_;  // the number of steps when each open level began
+  std::vector<JournalStep> pending_;           // of the journal this reader may not finish
+  std::optional<std::string> pendingJournal_;  // that journal's bytes
+  std::vector<std::size_t> levels_;            // the number of steps when each open level began
   std::map<RegKeyId, OpenedKey> keys_;
   RegKeyId nextId_ = 1;
 };
@@ -133,11 +155,11 @@ void SystemHive::Connect() {
 bool SystemHive::KeyExists(const std::string& path, HKEY handle) {
   bool exists =
       handle != nullptr ? winreg::Alive(handle) : static_cast<bool>(winreg::OpenForRead(path));
-  if (steps_.empty()) return exists;
+  if (ViewIsRegistry()) return exists;
   const std::string folded = FoldCase(path);
-  for (const JournalStep& step : steps_) {
+  ForEachStep([&](const JournalStep& step) {
     if (step.key && FoldCase(step.path) == folded) exists = step.after.has_value();
-  }
+  });
   return exists;
 }
 
@@ -150,14 +172,14 @@ std::optional<RegValue> SystemHive::ViewValue(const std::string& path, HKEY hand
   }
   std::optional<RegValue> value;
   if (handle != nullptr) value = winreg::ReadValue(handle, path, name);
-  if (steps_.empty()) return value;
+  if (ViewIsRegistry()) return value;
   const std::string folded = FoldCase(path);
   const std::string foldedName = FoldCase(name);
-  for (const JournalStep& step : steps_) {
-    if (step.key || FoldCase(step.path) != folded || FoldCase(step.name) != foldedName) continue;
+  ForEachStep([&](const JournalStep& step) {
+    if (step.key || FoldCase(step.path) != folded || FoldCase(step.name) != foldedName) return;
     value.reset();
     if (step.after) value = RegValue{step.name, step.after->type, step.after->data};
-  }
+  });
   return value;
 }
 
@@ -169,10 +191,10 @@ std::vector<RegValue> SystemHive::ViewValues(const std::string& path, HKEY handl
   }
   std::vector<RegValue> values;
   if (handle != nullptr) values = winreg::ReadValues(handle, path);
-  if (steps_.empty()) return values;
+  if (ViewIsRegistry()) return values;
   const std::string folded = FoldCase(path);
-  for (const JournalStep& step : steps_) {
-    if (step.key || FoldCase(step.path) != folded) continue;
+  ForEachStep([&](const JournalStep& step) {
+    if (step.key || FoldCase(step.path) != folded) return;
     const std::string foldedName = FoldCase(step.name);
     const auto same = std::find_if(values.begin(), values.end(), [&](const RegValue& v) {
       return FoldCase(v.name) == foldedName;
@@ -185,7 +207,7 @@ std::vector<RegValue> SystemHive::ViewValues(const std::string& path, HKEY handl
     } else {
       values.push_back({step.name, step.after->type, step.after->data});
     }
-  }
+  });
   return values;
 }
 
@@ -197,27 +219,29 @@ std::vector<std::string> SystemHive::ViewSubKeys(const std::string& path, HKEY h
   }
   std::vector<std::string> names;
   if (handle != nullptr) names = winreg::ReadSubKeys(handle, path);
-  if (steps_.empty()) return names;
+  if (ViewIsRegistry()) return names;
   const std::string folded = FoldCase(path);
-  for (const JournalStep& step : steps_) {
-    if (!step.key) continue;
+  ForEachStep([&](const JournalStep& step) {
+    if (!step.key) return;
     const std::size_t slash = step.path.rfind('\\');
     const std::string parent = slash == std::string::npos ? "" : step.path.substr(0, slash);
-    if (FoldCase(parent) != folded) continue;
+    if (FoldCase(parent) != folded) return;
     const std::string name = step.path.substr(slash == std::string::npos ? 0 : slash + 1);
     const auto same = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
       return FoldCase(n) == FoldCase(name);
     });
     if (!step.after && same != names.end()) names.erase(same);
     if (step.after && same == names.end()) names.push_back(name);
-  }
+  });
   return names;
 }
 
 bool SystemHive::Touched(const std::string& folded) const {
-  return std::any_of(steps_.begin(), steps_.end(), [&](const JournalStep& step) {
-    return step.key && FoldCase(step.path) == folded;
+  bool touched = false;
+  ForEachStep([&](const JournalStep& step) {
+    touched = touched || (step.key && FoldCase(step.path) == folded);
   });
+  return touched;
 }
 
 SystemHive::OpenedKey* SystemHive::Live(RegKeyId id) {
@@ -408,13 +432,22 @@ std::optional<std::string> SystemHive::ReadJournal() {
 }
 
 void SystemHive::ReadyToRead() {
-  if (!levels_.empty() || !ReadJournal()) return;
+  if (!levels_.empty()) return;
+  const auto bytes = ReadJournal();
+  if (!bytes) {
+    pending_.clear();
+    pendingJournal_.reset();
+    return;
+  }
+  if (bytes == pendingJournal_) return;  // still the one this reader may not finish
   TakeLock();
   const winreg::LockHeld held(lock_);
-  FinishLeftJournal();
+  FinishLeftJournal(true);
 }
 
-void SystemHive::FinishLeftJournal() {
+void SystemHive::FinishLeftJournal(bool reading) {
+  pending_.clear();
+  pendingJournal_.reset();
   const auto bytes = ReadJournal();
   if (!bytes) return;
   const std::string where = winreg::Describe(journalKey_) + ": ";
@@ -425,15 +458,34 @@ void SystemHive::FinishLeftJournal() {
     throw RegistryError(where + e.what() + " (the value " + Quoted(kRegistryJournalValue) +
                         " is left as it is; no change can be made until it is removed)");
   }
-  RunJournal(steps, where + "cannot finish a change that a program left unfinished: ");
+  const std::string context = where + "cannot finish a change that a program left unfinished: ";
+  try {
+    CheckWritableWithJournal(steps);
+  } catch (const RegistryReadOnlyError& e) {
+    if (!reading) throw RegistryReadOnlyError(context + e.what());
+    pending_ = std::move(steps);
+    pendingJournal_ = *bytes;
+    return;
+  }
+  RunJournal(steps, context);
+}
+
+void SystemHive::CheckWritableWithJournal(const std::vector<JournalStep>& steps) {
+  std::vector<JournalStep> writes;
+  if (!winreg::OpenForRead(journalKey_)) writes.push_back({true, journalKey_, "", {}, Content{}});
+  writes.push_back({false, journalKey_, kRegistryJournalValue, {}, Content{}});
+  writes.insert(writes.end(), steps.begin(), steps.end());
+  winreg::CheckWritable(writes);
 }
 
 void SystemHive::Apply(const std::vector<JournalStep>& steps) {
   if (steps.empty()) return;
   if (steps.size() == 1) {  // one write, atomic by itself
+    winreg::CheckWritable(steps);
     winreg::ApplyForward(steps);
     return;
   }
+  CheckWritableWithJournal(steps);
   if (!winreg::OpenForRead(journalKey_)) winreg::MakeKey(journalKey_);
   winreg::WriteValue(journalKey_, kRegistryJournalValue, RegType::Binary,
                      winreg::EncodeJournal(steps));
@@ -469,7 +521,7 @@ void SystemHive::Begin() {
   if (levels_.empty()) {
     TakeLock();
     try {
-      FinishLeftJournal();
+      FinishLeftJournal(false);
     } catch (...) {
       lock_.Release();
       throw;

@@ -54,8 +54,9 @@ std::vector<std::string> SessionArgs(const std::string& hive,
 
 }  // namespace
 
-HostSession::HostSession(const std::string& hive, const std::vector<std::string>& args)
-    : errorFile_(hive + ".session-errors"),
+HostSession::HostSession(const std::string& hive, const std::vector<std::string>& args,
+                         const std::string& errorFile)
+    : errorFile_(errorFile.empty() ? hive + ".session-errors" : errorFile),
       host_(std::make_unique<testsupport::ChildProcess>(QZ_HOST_PATH, SessionArgs(hive, args),
                                                         errorFile_)) {}
 

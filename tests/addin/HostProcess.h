@@ -31,7 +31,9 @@ struct HostRun {
 // A running host driven one command at a time over a pipe.
 class HostSession {
  public:
-  HostSession(const std::string& hive, const std::vector<std::string>& args);
+  // Standard error goes to errorFile, or to the file hive + ".session-errors" when it is "".
+  HostSession(const std::string& hive, const std::vector<std::string>& args,
+              const std::string& errorFile = "");
   ~HostSession();
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;

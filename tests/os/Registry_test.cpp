@@ -289,7 +289,7 @@ TEST_F(HiveTest, BadFilesFailWithTheirPathAndAreLeftAsTheyWere) {
          std::ofstream(path) << "Directory1=C:\\Projects\nthis is no database, but keep it\n";
          return path;
        },
-       "not a database"},
+       "not a registry hive (not an SQLite database)"},
       {"newer schema",
        [](const std::string& dir) {
          const std::string path = dir + "/newer.db";

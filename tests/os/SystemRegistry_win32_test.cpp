@@ -1,16 +1,20 @@
 // Tests of the Windows registry as a hive (os/SystemRegistry.h): the real value types and order,
 // letter case, key paths and key ids, transactions and what they see, a failure or a kill at any
-// write, a journal that cannot be read, and the write lock. Every test works in a key of its own
+// write, a journal that cannot be read, keys that may only be read (with an unfinished journal
+// too), and the write lock. Every test works in a key of its own
 // below HKEY_CURRENT_USER\Software\QZ Tests (under Wine, in the build's own prefix) and deletes
 // it at its end; the advapi32 calls here check what really reached the registry.
 #include "os/SystemRegistry.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <sddl.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -138,6 +142,48 @@ std::map<std::string, std::string> RawValues(const std::string& path) {
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+// Lets everyone only read the key at path (KEY_READ, and nothing inherited) for the life of the
+// object, then gives it back the access list it had. Wine checks a key's access list while its
+// registry server runs, as Windows does, except that it lets a key be made in one that may not
+// have keys made in it: the hive checks that itself before it writes.
+class ReadOnlyKey {
+ public:
+  explicit ReadOnlyKey(const std::string& path) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key_) !=
+        ERROR_SUCCESS) {
+      key_ = nullptr;
+      ADD_FAILURE() << "cannot open " << path;
+      return;
+    }
+    DWORD size = 0;
+    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    old_.resize(size);
+    EXPECT_EQ(RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data(), &size),
+              ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+        "D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+    EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+    LocalFree(readOnly);
+    HKEY probe = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &probe),
+              ERROR_ACCESS_DENIED)
+        << "the access list does not bind";
+    if (probe != nullptr) RegCloseKey(probe);
+  }
+  ReadOnlyKey(const ReadOnlyKey&) = delete;
+  ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+  ~ReadOnlyKey() {
+    if (key_ == nullptr) return;
+    RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data());
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<BYTE> old_;
+};
 
 class SystemRegistryTest : public ::testing::Test {
  protected:
@@ -461,6 +507,92 @@ TEST_F(SystemRegistryTest, TheJournalsOwnKeyIsLeftAlone) {
   EXPECT_THROW(outer->SetValue(journal, os::kRegistryJournalValue, RegType::Binary, "x"),
                RegistryError);
   EXPECT_TRUE(RawKeyExists(journal_));
+  EXPECT_FALSE(Journal().has_value());
+}
+
+// The settings key may be read but not written: it reads as always, opening it with create
+// writes nothing, and every change of it or below it is refused before anything is written, the
+// journal of a longer change included.
+TEST_F(SystemRegistryTest, AKeyThatMayOnlyBeReadReadsAndRefusesEveryChangeWritingNothing) {
+  regwriter::SaveList(*hive_, 'A');
+  const std::string settings = Full(regwriter::kSettingsKey);
+  const ReadOnlyKey readOnly(settings);
+  Reopen();
+  const RegKeyId key = *hive_->OpenKey(regwriter::kSettingsKey, false);
+  EXPECT_EQ(ByName(hive_->Values(key)), regwriter::ListValues('A'));
+  EXPECT_EQ(hive_->OpenKey("settings", true), key);
+  EXPECT_FALSE(hive_->DeleteValue(key, "Missing"));
+
+  const std::string values =
+      "HKEY_CURRENT_USER\\" + settings + ": cannot change the key's values: ";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string message;
+  } cases[] = {
+      {"a value", [&] { hive_->SetValue(key, "Caption1", RegType::Sz, "x"); }, values},
+      {"a deletion", [&] { hive_->DeleteValue(key, "Caption1"); }, values},
+      {"the whole list", [&] { regwriter::SaveList(*hive_, 'B'); }, values},
+      {"a key made in it", [&] { hive_->OpenKey("Settings\\Sub\\Deeper", true); },
+       "HKEY_CURRENT_USER\\" + settings + "\\Sub: cannot make the key in HKEY_CURRENT_USER\\" +
+           settings + ": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.change();
+      ADD_FAILURE() << "changed";
+    } catch (const os::RegistryReadOnlyError& e) {
+      EXPECT_TRUE(Contains(e.what(), c.message)) << e.what();
+    }
+    EXPECT_EQ(RawValues(settings), regwriter::ListValues('A'));
+    EXPECT_FALSE(RawKeyExists(settings + "\\Sub"));
+    EXPECT_FALSE(Journal().has_value());
+  }
+}
+
+// A writer ended right after writing the journal of its save, and the settings key may now only
+// be read: readers, in this process and in another, read the new list as the journal will leave
+// it and leave the journal alone; a change is refused. Once the key may be written, the next
+// user finishes the journal.
+TEST_F(SystemRegistryTest, AReaderThatMayNotFinishAJournalReadsTheListAsTheJournalWillLeaveIt) {
+  regwriter::SaveList(*hive_, 'A');
+  hive_.reset();
+  const testsupport::TempDir dir("qz-regwriter");
+  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "1"},
+                                              "", dir.Path("stderr.txt"));
+  ASSERT_EQ(writer.status, 99) << writer.err;
+  const std::string journal = Journal().value().bytes;
+  const std::string settings = Full(regwriter::kSettingsKey);
+  {
+    const ReadOnlyKey readOnly(settings);
+    hive_ = Open();
+    const RegKeyId key = *hive_->OpenKey(regwriter::kSettingsKey, true);
+    EXPECT_EQ(ByName(hive_->Values(key)), regwriter::ListValues('B'));
+    EXPECT_EQ(hive_->GetValue(key, "caption6"), (RegValue{"Caption6", RegType::Sz, "B caption 6"}));
+    try {
+      hive_->SetValue(key, "ParentMenu", RegType::Sz, "C");
+      ADD_FAILURE() << "changed";
+    } catch (const os::RegistryReadOnlyError& e) {
+      EXPECT_TRUE(Contains(e.what(), "cannot finish a change that a program left unfinished"))
+          << e.what();
+    }
+    const auto reader = testsupport::RunProcess(WriterProgram(), {"read", root_, journal_, "-1"},
+                                                "", dir.Path("stderr.txt"));
+    ASSERT_EQ(reader.status, 0) << reader.err;
+    std::map<std::string, std::string> read;
+    std::istringstream lines(reader.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      read[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    EXPECT_EQ(read, regwriter::ListValues('B'));
+    EXPECT_EQ(RawValues(settings), regwriter::ListValues('A'));
+    EXPECT_EQ(Journal(), (RawValue{REG_BINARY, journal}));
+    hive_.reset();
+  }
+  hive_ = Open();
+  EXPECT_EQ(RawValues(settings), regwriter::ListValues('B'));
   EXPECT_FALSE(Journal().has_value());
 }
 

@@ -54,8 +54,10 @@ class CLASSLIB_API TRegistry : public TObject {
   const std::string& CurrentPath() const { return currentPath_; }
 
   // Opens the key at path (relative to the root; a leading "\" is allowed), making the
-  // missing keys when canCreate. False when it does not exist and is not to be made, or the
-  // path is malformed (an empty name between two "\"); the key opened before then stays open.
+  // missing keys when canCreate. A key that exists is opened without a write, canCreate or not.
+  // False when it does not exist and is not to be made, or may not be made (a hive or key that
+  // may be read but not written), or the path is malformed (an empty name between two "\");
+  // the key opened before then stays open.
   bool OpenKey(const std::string& key, bool canCreate);
   // Opens an existing key without creating it; writes to it then throw ERegistryException.
   bool OpenKeyReadOnly(const std::string& key);

@@ -12,7 +12,7 @@
 namespace os {
 
 struct PrivateFileFailure {
-  std::string folder;  // the folder that could not be made; "" when it was the file itself
+  std::string folder;  // the folder that could not be made (or written); "" for the file itself
   Error error;
 };
 
@@ -21,5 +21,11 @@ struct PrivateFileFailure {
 // file 0600, whatever the umask. A file or folder that exists already keeps its mode (the user
 // may have chosen it). Empty on success, also when everything existed.
 QZ_OS_API std::optional<PrivateFileFailure> PreparePrivateFile(const std::string& path);
+
+// What keeps this process from changing the file at path and the files beside it: the file
+// itself when it may not be written (folder ""), else its folder when no file may be made
+// there, with the system's reason (a read-only file system counts, for every user). Empty when
+// both may be written, and where the platform cannot tell (a folder on Windows).
+QZ_OS_API std::optional<PrivateFileFailure> WriteAccessFailure(const std::string& path);
 
 }  // namespace os

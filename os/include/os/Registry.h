@@ -14,6 +14,11 @@
 //
 // Errors (an unreadable file, a disk that is full) throw os::RegistryError. "Not found" is
 // never an error: it is an empty optional or a false result.
+//
+// Reading needs no write access: a hive file that this process may read but not write (the file
+// read-only to it, on a read-only file system, or in a folder that it may not write, where SQLite
+// cannot make the hive's companion files) is opened read-only. Reads then work as always, and
+// every change, Transaction included, throws os::RegistryReadOnlyError saying why.
 #pragma once
 
 #include "os/Api.h"
@@ -32,6 +37,13 @@ namespace os {
 class QZ_OS_API RegistryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A change refused, having changed nothing, because the hive (or, in the Windows registry, the
+// key) may be read but not written; the text names the file or key and why.
+class QZ_OS_API RegistryReadOnlyError : public RegistryError {
+ public:
+  using RegistryError::RegistryError;
 };
 
 // The registry's value types, numbered as the Windows registry numbers them.
@@ -71,14 +83,17 @@ using RegKeyId = std::int64_t;
 
 class QZ_OS_API Hive {
  public:
-  // Opens (creating when missing) the hive file at path, and its parent folders.
+  // Opens (creating when missing) the hive file at path, and its parent folders. A hive that
+  // exists and may be read but not written is opened read-only (see above).
   static std::unique_ptr<Hive> Open(const std::string& path);
 
   virtual ~Hive() = default;
 
   // Opens the key at path below the hive's root ("" is the root itself). With create, the
-  // missing keys along the path are made first. Empty when the key does not exist (and
-  // create is false) or the path is malformed (an empty name between two "\").
+  // missing keys along the path are made first; a key that exists is found without a write,
+  // so that opening it with create works on a hive that may not be written. Empty when the key
+  // does not exist (and create is false) or the path is malformed (an empty name between two
+  // "\"). Making a key where that may not be done throws RegistryReadOnlyError.
   virtual std::optional<RegKeyId> OpenKey(std::string_view path, bool create) = 0;
   // Deletes the key at path with everything below it; false when it does not exist, when the
   // path is malformed, or for the root itself (which is never deleted).
@@ -98,7 +113,8 @@ class QZ_OS_API Hive {
 
   // Groups several changes into one atomic step: either all of them reach the hive or none
   // does (an exception, or a process killed before Commit, leaves the hive as it was).
-  // Transactions nest; only the outermost commit writes.
+  // Transactions nest; only the outermost commit writes. On a hive file that may not be written
+  // the constructor throws RegistryReadOnlyError.
   class QZ_OS_API Transaction {
    public:
     explicit Transaction(Hive& hive);

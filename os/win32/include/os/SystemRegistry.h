@@ -10,6 +10,12 @@
 // journal is written, the new one. A change that fails part-way (an error, not a kill) is undone
 // from the journal's before-states and reported.
 //
+// Reading needs no write access. A key that may be read but not written (its access list allows
+// reading only) reads as always; a change of it, or of a key made in it, throws
+// RegistryReadOnlyError before anything is written, the journal included. A reader that finds a
+// journal changing keys it may not write leaves the journal for a program that may, and reads
+// the registry as the journal will leave it.
+//
 // Several processes: a named mutex, one per journal key, is the write lock. Every change holds
 // it (a Transaction from its start to its end), and so does a reader that finishes a journal; it
 // is waited for at most RegistryWaitLimit(), then the change fails with RegistryError. A reader
@@ -41,7 +47,8 @@ inline constexpr const char* kRegistryJournalValue = "Change";
 // itself), made when missing, with its journal in journalKey (a key below HKEY_CURRENT_USER,
 // outside the hive's root, made when a journal is first written). Hives that share a journal
 // key share its lock and may share keys; tests give their own root and journal key to stay
-// apart from the user's settings. Finishes a journal that it finds. Throws RegistryError.
+// apart from the user's settings. Finishes a journal that it finds (or reads through it, above).
+// Throws RegistryError.
 QZ_OS_API std::unique_ptr<Hive> OpenSystemRegistry(
     const std::string& root = "", const std::string& journalKey = kDefaultRegistryJournalKey);
 
