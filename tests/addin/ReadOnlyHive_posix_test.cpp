@@ -59,12 +59,12 @@ class ReadOnlyHiveTest : public ::testing::Test {
   HostRun HostReadOnly(const std::vector<std::string>& args, bool fileWritable = false) {
     const std::string& hive = hive_;
     const std::string errors = work.Path("errors.txt");
-    const testsupport::ReadOnlyRun run = testsupport::RunWithReadOnlyFolder(
-        folder_, fileWritable ? Strings{hive_} : Strings{}, [&] {
+    const testsupport::ReadOnlyRun run =
+        testsupport::RunWithReadOnlyFolder(folder_, fileWritable ? Strings{hive_} : Strings{}, [&] {
           hosttest::HostSession session(hive, args, errors);
           const HostRun result = session.Finish();
-          return Json{{"status", result.exitStatus}, {"lines", result.lines},
-                      {"errors", result.errors}}
+          return Json{
+              {"status", result.exitStatus}, {"lines", result.lines}, {"errors", result.errors}}
               .dump();
         });
     HostRun result;
@@ -125,16 +125,19 @@ class ReadOnlyHiveTest : public ::testing::Test {
 // the hive file read-only too, and writable (then it is the folder that the error names).
 TEST_F(ReadOnlyHiveTest, MenusAndTheDialogReadTheListAndOkSaysWhyItCannotBeSaved) {
   StoreOneAndTwo();
-  const Strings stored = {"Directory1=" + tree.Path("One"), "Caption1=One", "FileTypes1=1111",
-                          "Directory2=" + tree.Path("Two"), "Caption2=Two", "FileTypes2=1111",
+  const Strings stored = {"Directory1=" + tree.Path("One"),
+                          "Caption1=One",
+                          "FileTypes1=1111",
+                          "Directory2=" + tree.Path("Two"),
+                          "Caption2=Two",
+                          "FileTypes2=1111",
                           "ParentMenu=Mine"};
   const std::string exported = work.Path("settings.reg");
   const std::string script =
-      Script({"menu Mine", "click Mine 'Configure Q&Z Expert...'", "dialog",
-              "select RegStrGrid 1", "click DeleteBTN", "click OKBtn", "answer ok", "dialog",
-              "click OKBtn", "answer ok", "click CancelBtn", "reg list " + Quote(kKey),
-              "reg get " + Quote(kKey) + " Caption2", "reg export " + Quote(kKey) + " " +
-              Quote(exported)});
+      Script({"menu Mine", "click Mine 'Configure Q&Z Expert...'", "dialog", "select RegStrGrid 1",
+              "click DeleteBTN", "click OKBtn", "answer ok", "dialog", "click OKBtn", "answer ok",
+              "click CancelBtn", "reg list " + Quote(kKey), "reg get " + Quote(kKey) + " Caption2",
+              "reg export " + Quote(kKey) + " " + Quote(exported)});
   const struct {
     const char* name;
     bool fileWritable;

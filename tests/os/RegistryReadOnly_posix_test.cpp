@@ -40,7 +40,8 @@ std::string Report(const std::string& path) {
   const auto key = hive->OpenKey(kKey, false);
   out << "values:";
   if (key) {
-    for (const os::RegValue& value : hive->Values(*key)) out << " " << value.name << "=" << value.data;
+    for (const os::RegValue& value : hive->Values(*key))
+      out << " " << value.name << "=" << value.data;
   } else {
     out << " no key";
   }
@@ -135,7 +136,8 @@ class ReadOnlyHiveTest : public ::testing::Test {
     hive->SetValue(key, "Other", RegType::Sz, "two");
   }
   // Report in a child process that sees folder_ read-only (writable, a file in it, excepted).
-  std::string ReportReadOnly(const std::string& path, const std::vector<std::string>& writable = {}) {
+  std::string ReportReadOnly(const std::string& path,
+                             const std::vector<std::string>& writable = {}) {
     const testsupport::ReadOnlyRun run =
         testsupport::RunWithReadOnlyFolder(folder_, writable, [&] { return Report(path); });
     if (!run.made) {
@@ -182,8 +184,8 @@ TEST_F(ReadOnlyHiveTest, AHiveThatMayNotBeWrittenReadsAndEveryChangeSaysWhyNot) 
       other = std::make_unique<OtherProgram>(path_, "Late", "three");
       ASSERT_TRUE(other->Ready());
     }
-    const std::string report =
-        ReportReadOnly(path_, c.fileWritable ? std::vector<std::string>{path_} : std::vector<std::string>{});
+    const std::string report = ReportReadOnly(
+        path_, c.fileWritable ? std::vector<std::string>{path_} : std::vector<std::string>{});
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
     EXPECT_EQ(report, c.expected);
     if (!c.openElsewhere) {

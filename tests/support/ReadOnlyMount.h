@@ -80,10 +80,10 @@ inline std::optional<std::string> EnterReadOnlyView(const std::string& folder,
   if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
     // The same user and group inside as outside, so that files keep their owners.
     if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-        !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) +
-                                                 " 1") ||
-        !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) +
-                                                 " 1")) {
+        !WriteProcFile("/proc/self/uid_map",
+                       std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map",
+                       std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
       return Failed("cannot map the user into the user namespace");
     }
   } else if (uid != 0 || unshare(CLONE_NEWNS) != 0) {
