@@ -82,6 +82,24 @@ void WriteItemsJson(std::ostream& out, const MenuNode& node) {
   out << ']';
 }
 
+// A text on one line of its own: each control character as a caret and a letter, as terminals
+// show them (a line feed as ^J, DEL as ^?), so that a name with a line feed in it cannot split
+// the item's line.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) {
+      line += '^';
+      line += static_cast<char>(code ^ 0x40);
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 void WriteItemsText(std::ostream& out, const MenuNode& node, int depth) {
   const int count = MenuTree::ChildCount(&node);
   for (int i = 0; i < count; ++i) {
@@ -90,15 +108,15 @@ void WriteItemsText(std::ostream& out, const MenuNode& node, int depth) {
     if (item.IsSeparator()) {
       out << "-----";
     } else {
-      out << AnsiToUtf8(item.texts.caption());
+      out << OneLine(AnsiToUtf8(item.texts.caption()));
     }
-    if (!item.texts.name().empty()) out << "  [" << AnsiToUtf8(item.texts.name()) << "]";
+    if (!item.texts.name().empty()) out << "  [" << OneLine(AnsiToUtf8(item.texts.name())) << "]";
     out << "  " << (item.Enabled() ? "enabled" : "disabled") << ' '
         << (item.Visible() ? "visible" : "hidden");
     if (Breaks(item)) out << " break";
     out << "  context=" << item.context;
     if (const std::string hint = MenuTree::Hint(&item); !hint.empty())
-      out << "  hint=" << AnsiToUtf8(hint);
+      out << "  hint=" << OneLine(AnsiToUtf8(hint));
     out << '\n';
     WriteItemsText(out, item, depth + 1);
   }
@@ -122,15 +140,16 @@ void RenderMenuItems(std::ostream& out, const Json& items, int depth) {
     if (item.value("separator", false)) {
       out << "-----";
     } else {
-      out << PlainText(item["caption"]);
+      out << OneLine(PlainText(item["caption"]));
     }
     if (const std::string name = PlainText(item["name"]); !name.empty())
-      out << "  [" << name << "]";
+      out << "  [" << OneLine(name) << "]";
     out << "  " << (item.value("enabled", false) ? "enabled" : "disabled") << ' '
         << (item.value("visible", false) ? "visible" : "hidden");
     if (item.value("break", false)) out << " break";
     out << "  context=" << item.value("context", 0);
-    if (const std::string hint = PlainText(item["hint"]); !hint.empty()) out << "  hint=" << hint;
+    if (const std::string hint = PlainText(item["hint"]); !hint.empty())
+      out << "  hint=" << OneLine(hint);
     out << '\n';
     RenderMenuItems(out, item["items"], depth + 1);
   }

@@ -85,3 +85,16 @@ TEST(MenuDumpTest, StreamedOutputEqualsTheWholeDocumentsInBothModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuDumpTest, ControlCharactersInTextsKeepEachItemOnOneLine) {
+  qzhost::MenuTree tree;
+  constexpr ide::TIMenuFlags kShown = ide::mfEnabled | ide::mfVisible;
+  Add(tree, tree.Bar(), "two\nlines\x7f", "", "C:\\new\\line\n.pas", 666, kShown);
+  std::ostringstream out;
+  qzhost::WriteMenuText(out, *tree.Bar());
+  EXPECT_EQ(out.str(), "two^Jlines^?  enabled visible  context=666  hint=C:\\new\\line^J.pas\n");
+}
+
+}  // namespace

@@ -74,4 +74,54 @@ TEST_F(TempTree, AttributesAreTheFilesOwn) {
   SetFileAttributesA(Path("readonly.pas").c_str(), FILE_ATTRIBUTE_NORMAL);  // for the clean-up
 }
 
+// A folder deeper than MAX_PATH is found and searched as any other, through its ANSI name.
+TEST_F(TempTree, AFolderBeyondMaxPathIsSeenAndSearched) {
+  std::wstring wide = L"\\\\?\\";
+  for (const char c : root_) wide += static_cast<wchar_t>(c == '/' ? '\\' : c);
+  std::string ansi = root_;
+  for (const char part : {'a', 'b', 'c'}) {
+    const std::string name(100, part);
+    wide += L'\\' + std::wstring(name.begin(), name.end());
+    ansi += '\\' + name;
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << GetLastError();
+  }
+  const HANDLE file = CreateFileW((wide + L"\\deep.pas").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  ASSERT_GT(ansi.size(), static_cast<std::size_t>(MAX_PATH));
+  EXPECT_TRUE(os::DirectoryExists(ansi));
+  EXPECT_TRUE(os::FileExists(ansi + "\\deep.pas"));
+  EXPECT_TRUE(ReadAll(ansi, os::EntryDetail::kKinds).count("deep.pas"));
+  EXPECT_TRUE(ReadAll(ansi).count("deep.pas"));
+  // Taken down through the long names too: the fixture's removal goes by MAX_PATH names.
+  DeleteFileW((wide + L"\\deep.pas").c_str());
+  for (int i = 0; i < 3; ++i) {
+    RemoveDirectoryW(wide.c_str());
+    wide.resize(wide.rfind(L'\\'));
+  }
+}
+
+// A name that the ANSI code page cannot hold is listed by a name that opens the same file: its
+// short name (when the code page holds every name, as UTF-8 does, by its own).
+TEST_F(TempTree, ANameOutsideTheCodePageIsListedByANameThatOpensIt) {
+  const std::wstring name = L"\u0416\u0443\u043a\u4e2d.pas";
+  std::wstring wide;
+  for (const char c : root_) wide += static_cast<wchar_t>(c == '/' ? '\\' : c);
+  const HANDLE file = CreateFileW((wide + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  WriteFile("plain.pas");
+  const auto entries = ReadAll(root_);
+  ASSERT_EQ(entries.size(), 4u) << "., .., plain.pas and the other one";
+  for (const auto& [listed, entry] : entries) {
+    if (listed == "." || listed == ".." || listed == "plain.pas") continue;
+    EXPECT_EQ(listed.find('?'), std::string::npos) << listed << " (code page " << GetACP() << ")";
+    EXPECT_TRUE(os::FileExists(root_ + "\\" + listed))
+        << listed << " (code page " << GetACP() << ")";
+  }
+  DeleteFileW((wide + L"\\" + name).c_str());
+}
+
 }  // namespace
