@@ -31,12 +31,8 @@ auto Translated(const std::string& what, Body&& body) -> decltype(body()) {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-// "REG_SZ", or "type 7" for a number without a name.
-std::string TypeText(os::RegType type) {
-  const std::string_view name = os::RegTypeName(type);
-  if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
-  return "type " + std::to_string(static_cast<std::uint32_t>(type));
-}
+// "REG_SZ", "REG_MULTI_SZ", or "type 77" for a number without a name.
+std::string TypeText(os::RegType type) { return os::RegTypeName(type); }
 
 // The key path without the leading "\" that callers may give.
 std::string WithoutLeadingDelimiter(const std::string& path) {

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -615,20 +616,22 @@ std::vector<RegValue> SqliteHive::Values(RegKeyId key) {
 
 }  // namespace
 
-std::string_view RegTypeName(RegType type) {
-  switch (type) {
-    case RegType::Sz:
-      return "REG_SZ";
-    case RegType::ExpandSz:
-      return "REG_EXPAND_SZ";
-    case RegType::Binary:
-      return "REG_BINARY";
-    case RegType::Dword:
-      return "REG_DWORD";
-    case RegType::None:
-      break;
-  }
-  return "REG_NONE";
+std::string RegTypeName(RegType type) {
+  static constexpr const char* kNames[] = {"REG_NONE",
+                                           "REG_SZ",
+                                           "REG_EXPAND_SZ",
+                                           "REG_BINARY",
+                                           "REG_DWORD",
+                                           "REG_DWORD_BIG_ENDIAN",
+                                           "REG_LINK",
+                                           "REG_MULTI_SZ",
+                                           "REG_RESOURCE_LIST",
+                                           "REG_FULL_RESOURCE_DESCRIPTOR",
+                                           "REG_RESOURCE_REQUIREMENTS_LIST",
+                                           "REG_QWORD"};
+  const auto number = static_cast<std::uint32_t>(type);
+  if (number < std::size(kNames)) return kNames[number];
+  return "type " + std::to_string(number);
 }
 
 std::unique_ptr<Hive> Hive::Open(const std::string& path) {

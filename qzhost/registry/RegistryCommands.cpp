@@ -77,12 +77,8 @@ Json Data(const os::RegValue& value) {
   }
 }
 
-// "REG_SZ", or "type 7" for a number without a name: such a value is no REG_NONE.
-std::string TypeName(os::RegType type) {
-  const std::string_view name = os::RegTypeName(type);
-  if (name != "REG_NONE" || type == os::RegType::None) return std::string(name);
-  return "type " + std::to_string(static_cast<std::uint32_t>(type));
-}
+// "REG_SZ", "REG_MULTI_SZ", or "type 77" for a number without a name.
+std::string TypeName(os::RegType type) { return os::RegTypeName(type); }
 
 os::RegType ParseType(const std::string& text) {
   if (text == "sz") return os::RegType::Sz;

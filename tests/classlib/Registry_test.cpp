@@ -142,7 +142,7 @@ TEST_F(RegistryTest, DataTypesOfStoredValues) {
       {"dword", TRegDataType::rdInteger,
        classlib::TRegRawValue{4, "REG_DWORD", std::string(4, '\0')}},
       {"binary", TRegDataType::rdBinary, classlib::TRegRawValue{3, "REG_BINARY", "\x01"}},
-      {"multi", TRegDataType::rdUnknown, classlib::TRegRawValue{7, "type 7", "a"}},
+      {"multi", TRegDataType::rdUnknown, classlib::TRegRawValue{7, "REG_MULTI_SZ", "a"}},
       {"missing", TRegDataType::rdUnknown, std::nullopt},
   };
   TRegistry registry;
@@ -165,7 +165,7 @@ TEST_F(RegistryTest, ReadingTheWrongTypeSaysWhichValueAndType) {
     auto hive = os::Hive::Open(path_);
     hive->SetValue(*hive->OpenKey(kSettings, false), "Multi", static_cast<os::RegType>(7), "a");
   }
-  ExpectRegistryError([&] { registry.ReadString("Multi"); }, {"'Multi'", "type 7"});
+  ExpectRegistryError([&] { registry.ReadString("Multi"); }, {"'Multi'", "REG_MULTI_SZ"});
 }
 
 TEST_F(RegistryTest, ValueNamesComeInRegistryOrder) {

@@ -87,19 +87,20 @@ TEST_F(RegFileCommandsTest, ExportDeleteAndImportGiveBackEveryValueInBothForms) 
   EXPECT_TRUE(testsupport::ReadFile(File("s.reg")).starts_with("\xFF\xFEW\0"s));
 }
 
-TEST_F(RegFileCommandsTest, ValuesOfTypesWithoutANameAreListedWithTheirNumberNotAsRegNone) {
-  // As the registry editor exports a list of strings, a QWORD and a REG_NONE.
+TEST_F(RegFileCommandsTest, ValuesOfOtherTypesAreListedByTheirNamesOrNumbersNotAsRegNone) {
+  // As the registry editor exports a list of strings, a QWORD, a REG_NONE and a type of its own.
   std::ofstream(File("types.reg"), std::ios::binary)
       << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Types]\r\n"
          "\"multi\"=hex(7):61,00,62,00,00,00\r\n\"qword\"=hex(b):05,00,00,00,00,00,00,00\r\n"
-         "\"none\"=hex(0):\r\n";
+         "\"none\"=hex(0):\r\n\"own\"=hex(4d):01\r\n";
   Reg({"import", File("types.reg")});
   const Json values = Reg({"list", "Software\\Types"})["values"];
-  ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(values[0]["type"], "type 7");
-  EXPECT_EQ(values[1]["type"], "type 11");
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0]["type"], "REG_MULTI_SZ");
+  EXPECT_EQ(values[1]["type"], "REG_QWORD");
   EXPECT_EQ(values[2]["type"], "REG_NONE");
-  EXPECT_EQ(Reg({"get", "Software\\Types", "multi"})["value-type"], "type 7");
+  EXPECT_EQ(values[3]["type"], "type 77");
+  EXPECT_EQ(Reg({"get", "Software\\Types", "multi"})["value-type"], "REG_MULTI_SZ");
 }
 
 TEST_F(RegFileCommandsTest, ACleanExportRestoresTheKeyExactlyAndAPlainOneMerges) {

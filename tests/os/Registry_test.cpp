@@ -157,7 +157,10 @@ TEST_F(HiveTest, TypeNames) {
   EXPECT_EQ(os::RegTypeName(RegType::ExpandSz), "REG_EXPAND_SZ");
   EXPECT_EQ(os::RegTypeName(RegType::Binary), "REG_BINARY");
   EXPECT_EQ(os::RegTypeName(RegType::Dword), "REG_DWORD");
-  EXPECT_EQ(os::RegTypeName(static_cast<RegType>(77)), "REG_NONE");
+  EXPECT_EQ(os::RegTypeName(static_cast<RegType>(7)), "REG_MULTI_SZ");
+  EXPECT_EQ(os::RegTypeName(static_cast<RegType>(11)), "REG_QWORD");
+  EXPECT_EQ(os::RegTypeName(RegType::None), "REG_NONE");
+  EXPECT_EQ(os::RegTypeName(static_cast<RegType>(77)), "type 77");
 }
 
 TEST_F(HiveTest, CreationOrderIsKeptWhenValuesAreReplacedAndDeleted) {

@@ -55,8 +55,9 @@ enum class RegType : std::uint32_t {
   Dword = 4,     // REG_DWORD: a 32-bit little-endian number (4 bytes of data)
 };
 
-// The REG_... name of a type ("REG_SZ"), or "REG_NONE" for an unknown one.
-QZ_OS_API std::string_view RegTypeName(RegType type);
+// The REG_... name of a type as the registry's tools name it ("REG_SZ", "REG_MULTI_SZ"), also of
+// the types this layer reads only as raw data, or "type N" for a number without a name.
+QZ_OS_API std::string RegTypeName(RegType type);
 
 // The data of a REG_DWORD value: a number as 4 little-endian bytes, and the number in such
 // data; nothing when the data is not exactly 4 bytes long.
