@@ -1,6 +1,7 @@
 #include "settings/SettingsKey.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -51,22 +52,37 @@ bool IsString(const classlib::TRegRawValue& value) {
 }
 
 // Deletes the entries that readers now see and writes rows and ParentMenu, on an open key
-// inside the caller's update.
+// inside the caller's update. A value written with the very text it held as an expandable
+// string stays one (its text is used as stored, never expanded); every other is a plain string.
 void WriteList(classlib::TRegistry& registry, std::span<const DirectoryMenuEntry> rows,
                const std::string& parentMenu) {
+  std::map<std::string, std::string> expandable;
+  const auto note = [&](const std::string& name) {
+    if (auto stored = registry.ReadRawValue(name); stored && stored->Type == kRegExpandSz)
+      expandable[name] = std::move(stored->Data);
+  };
+  note(std::string(kParentMenuValue));
   for (int n = 1; registry.ValueExists(NumberedValueName(kDirectoryValue, n)); ++n) {
-    registry.DeleteValue(NumberedValueName(kDirectoryValue, n));
-    registry.DeleteValue(NumberedValueName(kCaptionValue, n));
-    registry.DeleteValue(NumberedValueName(kFileTypesValue, n));
+    for (const std::string_view value : {kDirectoryValue, kCaptionValue, kFileTypesValue}) {
+      note(NumberedValueName(value, n));
+      registry.DeleteValue(NumberedValueName(value, n));
+    }
   }
+  const auto write = [&](const std::string& name, const std::string& text) {
+    const auto it = expandable.find(name);
+    if (it != expandable.end() && it->second == text)
+      registry.WriteExpandString(name, text);
+    else
+      registry.WriteString(name, text);
+  };
   int r = 1;
   for (const DirectoryMenuEntry& row : rows) {
-    registry.WriteString(NumberedValueName(kCaptionValue, r), row.Caption);
-    registry.WriteString(NumberedValueName(kDirectoryValue, r), row.Directory);
-    registry.WriteString(NumberedValueName(kFileTypesValue, r), FileTypesToString(row.FileTypes));
+    write(NumberedValueName(kCaptionValue, r), row.Caption);
+    write(NumberedValueName(kDirectoryValue, r), row.Directory);
+    write(NumberedValueName(kFileTypesValue, r), FileTypesToString(row.FileTypes));
     ++r;
   }
-  registry.WriteString(std::string(kParentMenuValue), parentMenu);
+  write(std::string(kParentMenuValue), parentMenu);
 }
 
 }  // namespace

@@ -133,6 +133,26 @@ TEST_F(SettingsKeyTest, WritingReplacesTheVisibleRunAndLeavesTheRestAlone) {
   EXPECT_EQ(Values(), shorter);
 }
 
+TEST_F(SettingsKeyTest, AValueWrittenAsItWasKeepsItsExpandableType) {
+  {
+    classlib::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kSettingsKey, true));
+    registry.WriteExpandString("Directory1", "%SRC%\\a");
+    registry.WriteExpandString("Caption1", "Old");
+    registry.WriteExpandString("ParentMenu", "");
+  }
+  ASSERT_TRUE(
+      qz::WriteSettings(std::vector<qz::DirectoryMenuEntry>{Row("New", "%SRC%\\a", "1111")}, ""));
+  classlib::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(kSettingsKey));
+  const auto type = [&](const char* name) { return registry.GetDataType(name); };
+  EXPECT_EQ(type("Directory1"), classlib::TRegDataType::rdExpandString) << "unchanged";
+  EXPECT_EQ(registry.ReadString("Directory1"), "%SRC%\\a") << "never expanded";
+  EXPECT_EQ(type("ParentMenu"), classlib::TRegDataType::rdExpandString) << "unchanged";
+  EXPECT_EQ(type("Caption1"), classlib::TRegDataType::rdString) << "changed";
+  EXPECT_EQ(type("FileTypes1"), classlib::TRegDataType::rdString) << "new";
+}
+
 TEST_F(SettingsKeyTest, AFailedWriteLeavesThePreviousListExactlyAsItWas) {
   const std::vector<qz::DirectoryMenuEntry> before = {Row("One", "/one", "1111"),
                                                       Row("Two", "/two", "0110")};
