@@ -263,7 +263,7 @@ Json Import(os::Hive& hive, std::span<const std::string> args) {
   try {
     counts = regfile::Apply(hive, document);
   } catch (const os::RegistryError& error) {
-    throw os::RegistryError(std::string(error.what()) + " (nothing was imported)");
+    throw os::RegistryError(file + ": " + error.what() + " (nothing was imported)");
   }
   return {{"type", "reg-import"},
           {"file", JsonText(file)},

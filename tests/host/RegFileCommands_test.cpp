@@ -143,6 +143,14 @@ TEST_F(RegFileCommandsTest, ABadFileChangesNothingAndSaysWhere) {
        "HKEY_CURRENT_USER can be imported, since this host keeps only the current user's "
        "registry (nothing was imported)"},
       {"[HKEY_CURRENT_USER\\Software]\r\n", "bad.reg: line 1: no header"},
+      // Keys that the registry refuses, named with their lines.
+      {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fine]\r\n\"v\"=\"1\"\r\n\r\n"
+       "[HKEY_CURRENT_USER\\Software\\xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx]\r\n",
+       "bad.reg: line 6: the key name 'xxxxxxxxxxxxxxxxxxxx...' is 294 characters long; the "
+       "registry takes at most 255 (nothing was imported)"},
   };
   for (const Case& c : cases) {
     std::ofstream(File("bad.reg"), std::ios::binary) << c.content;
@@ -158,9 +166,18 @@ TEST_F(RegFileCommandsTest, ABadFileChangesNothingAndSaysWhere) {
     os::testing::SetRegistryWriteFailure(writes);
     const std::string message = RegError({"import", File("good.reg")});
     EXPECT_NE(message.find("injected write failure"), std::string::npos) << message;
+    EXPECT_TRUE(message.starts_with(File("good.reg") + ": line ")) << message;
     EXPECT_TRUE(message.ends_with("(nothing was imported)")) << message;
     EXPECT_EQ(Reg({"get", "Software\\Other", "x"})["data"], "newer") << writes;
   }
+  // Keys nested deeper than the registry takes.
+  std::string deep = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 513; ++i) deep += "\\k";
+  std::ofstream(File("deep.reg"), std::ios::binary) << deep << "]\r\n";
+  EXPECT_EQ(RegError({"import", File("deep.reg")}),
+            File("deep.reg") +
+                ": line 3: the key is 513 levels deep; the registry takes at most 512 (nothing "
+                "was imported)");
 }
 
 TEST_F(RegFileCommandsTest, AFailedExportLeavesTheOldFileAsItWas) {
