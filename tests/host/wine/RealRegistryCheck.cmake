@@ -123,10 +123,12 @@ foreach(answer no yes)
                   "ParentMenu|REG_SZ|")
   endif()
 endforeach()
+# The entry's directory, saved with the text it held, keeps its REG_EXPAND_SZ type.
 expect_values("after the dialog replaced the REG_DWORD value"
               "Caption1|REG_SZ|My projects" "Directory1|REG_SZ|${win}\\Projects"
-              "FileTypes1|REG_SZ|1101" "Caption2|REG_SZ|" "Directory2|REG_SZ|${win}\\Units"
-              "FileTypes2|REG_SZ|0010" "ParentMenu|REG_SZ|")
+              "FileTypes1|REG_SZ|1101" "Caption2|REG_SZ|"
+              "Directory2|REG_EXPAND_SZ|${win}\\Units" "FileTypes2|REG_SZ|0010"
+              "ParentMenu|REG_SZ|")
 message(STATUS "the dialog named the REG_DWORD value that reg add wrote and replaced it on Yes")
 
 wine(clean reg delete "${key}" /f)
