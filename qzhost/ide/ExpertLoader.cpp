@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
 #include "os/FileSystem.h"
+#include "qzhost/ide/InterfaceRecord.h"
 
 namespace qzhost {
 
@@ -31,6 +32,12 @@ std::optional<std::string> Guarded(const std::function<void()>& call) {
     return std::string(classlib::TApplication::kUnknownExceptionText);
   }
   return std::nullopt;
+}
+
+std::string VersionMessage(int version) {
+  return "was built for interface version " + std::to_string(version) +
+         ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
+         "; rebuild it with this SDK";
 }
 
 }  // namespace
@@ -100,6 +107,16 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
     }
     return known->loaded;
   }
+  // The version the file declares, read before anything of it runs.
+  const InterfaceRecord record = ReadInterfaceRecordOfFile(path);
+  if (record.kind == InterfaceRecord::Kind::kUnreadable) {
+    LoadError(path, "cannot be read for its interface version: " + record.problem);
+    return false;
+  }
+  if (record.kind == InterfaceRecord::Kind::kFound && record.version != ide::kInterfaceVersion) {
+    LoadError(path, VersionMessage(record.version));
+    return false;
+  }
   std::string error;
   std::optional<os::DynamicLibrary> library = os::DynamicLibrary::Load(path, error);
   if (!library) {
@@ -141,9 +158,7 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
   g_registering = outer;
 
   if (current->refusedVersion) {
-    LoadError(path, "was built for interface version " + std::to_string(*current->refusedVersion) +
-                        ", but this host implements version " +
-                        std::to_string(ide::kInterfaceVersion) + "; rebuild it with this SDK");
+    LoadError(path, VersionMessage(*current->refusedVersion));
     return false;
   }
   if (uncaught) {

@@ -1,10 +1,15 @@
-// The loader's refusals and its reporting of exceptions, with and without an application object.
+// The loader's refusals (a newer interface read from the file, an older one reported by the
+// expert) and its reporting of exceptions without an application object.
 #include "qzhost/ide/ExpertLoader.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "HostTestSupport.h"
+#include "ReadFile.h"
 #include "classlib/Forms.h"
+#include "os/DynamicLibrary.h"
 
 namespace qzhost {
 namespace {
@@ -22,6 +27,12 @@ class ExpertLoaderTest : public ::testing::Test {
   void TearDown() override { SetAddInBehaviour(""); }
   TempDir dir;
 };
+
+std::string VersionMessage(int version) {
+  return "was built for interface version " + std::to_string(version) +
+         ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
+         "; rebuild it with this SDK";
+}
 
 TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError) {
   ASSERT_EQ(classlib::Application, nullptr) << "nobody else would report the exception";
@@ -48,6 +59,32 @@ TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError
   }
 }
 
+TEST_F(ExpertLoaderTest, AnAddInOfANewerInterfaceIsRefusedBeforeAnyOfItsCodeRuns) {
+  const std::string mark = (dir.path() / "ran.txt").string();
+  testsupport::SetEnv("QZ_NEWER_ADDIN_MARK", mark);
+  {
+    IdeRun run(dir, "menu &Tools\n", {"--expert", QZ_NEWER_ADDIN_PATH}, true, false);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Run(), 0);
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << run.out();
+    EXPECT_EQ(errors[0]["path"], QZ_NEWER_ADDIN_PATH);
+    EXPECT_EQ(errors[0]["message"], VersionMessage(ide::kInterfaceVersion + 1));
+    EXPECT_EQ(run.ide().experts().AddInCount(), 0u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(mark)) << testsupport::ReadFile(mark);
+
+  // The trace works: loading the library by itself runs its static initialiser.
+  {
+    std::string error;
+    const std::optional<os::DynamicLibrary> library =
+        os::DynamicLibrary::Load(QZ_NEWER_ADDIN_PATH, error);
+    ASSERT_TRUE(library) << error;
+  }
+  EXPECT_EQ(testsupport::ReadFile(mark), "static initialiser\n");
+  testsupport::SetEnv("QZ_NEWER_ADDIN_MARK", std::nullopt);
+}
+
 TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) {
   SetAddInBehaviour("old-version");
   IdeRun run(dir, "menu &Tools\n");
@@ -55,10 +92,7 @@ TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) 
   EXPECT_EQ(run.Run(), 0);
   const std::vector<Json> errors = OfType(run.lines(), "load-error");
   ASSERT_EQ(errors.size(), 1u) << run.out();
-  EXPECT_EQ(errors[0]["message"],
-            "was built for interface version " + std::to_string(ide::kInterfaceVersion - 1) +
-                ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
-                "; rebuild it with this SDK");
+  EXPECT_EQ(errors[0]["message"], VersionMessage(ide::kInterfaceVersion - 1));
   EXPECT_TRUE(OfType(run.lines(), "expert-loaded").empty());
   EXPECT_EQ(run.ide().experts().ExpertCount(), 0u);
   // Released at once: its destructor took its items out of the menu again.

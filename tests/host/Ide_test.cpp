@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
+#include "ReadFile.h"
 #include "classlib/Forms.h"
 #include "qzhost/script/Console.h"
 
@@ -106,6 +107,8 @@ TEST_F(IdeTest, ExpertsAreReleasedLastRegisteredFirst) {
 
 TEST_F(IdeTest, LoadErrorsNameTheFileAndWhatIsWrong) {
   const std::string text = dir.File("notes.txt", "not a library");
+  const std::string cut =
+      dir.File("cut.so", testsupport::ReadFile(QZ_TEST_ADDIN_PATH).substr(0, 64));
   struct Case {
     std::string path;
     std::string message;
@@ -114,6 +117,7 @@ TEST_F(IdeTest, LoadErrorsNameTheFileAndWhatIsWrong) {
       {(dir.path() / "missing.so").string(), "no such file"},
       {dir.path().string(), "is a directory, not a shared library"},
       {text, "cannot be loaded as a shared library: "},
+      {cut, "cannot be read for its interface version: the "},
       {QZ_TEST_NOENTRY_PATH, "exports no entry point INITEXPERT0017, so it is not an expert"},
   };
   for (const Case& c : cases) {

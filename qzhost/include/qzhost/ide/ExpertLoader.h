@@ -1,11 +1,12 @@
 // ExpertLoader: loads add-ins through their entry point and ends them again.
 //
 // Loading one file, in named steps, each with its own message: the file must exist and not
-// be a directory; it must load as a shared library; it must export INITEXPERT0017. The entry
-// point is called with the add-in's own tool services (or null), the registration callback
-// and a termination slot. Every expert handed to the callback is kept, in order. A failed
-// step is reported as one load-error event naming the file and the problem; nothing else
-// happens for that file.
+// be a directory; its interface record (InterfaceRecord.h), read from the file before anything
+// of it runs, must be readable and, when there is one, name this host's interface version; it
+// must load as a shared library; it must export INITEXPERT0017. The entry point is called with
+// the add-in's own tool services (or null), the registration callback and a termination slot.
+// Every expert handed to the callback is kept, in order. A failed step is reported as one
+// load-error event naming the file and the problem; nothing else happens for that file.
 //
 // One file loads once, however it is named (another path, a symbolic link, on Windows another
 // case or separator): a second naming loads nothing and is reported as a load-note, except when
@@ -15,9 +16,10 @@
 // items the add-ins left behind, calls the termination procedures they stored and only then
 // unloads the libraries, last loaded first.
 //
-// Version: every registered expert is asked for its GetVersion; an expert built for another
-// interface version than this host's is released at once, and the load fails with one
-// load-error naming both versions.
+// Version: a library whose interface record names another version is refused before it is
+// loaded. A library without a record is loaded, and every registered expert is asked for its
+// GetVersion; an expert built for another interface version than this host's is released at
+// once, and the load fails with one load-error naming both versions.
 //
 // Exceptions from an entry point, an expert's GetName or Release go to the application's
 // default error reporting (Application->HandleException) and loading goes on. Without an
