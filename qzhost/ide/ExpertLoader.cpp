@@ -16,22 +16,38 @@ namespace {
 // function and learns from here where the expert comes from.
 ExpertLoader* g_registering = nullptr;
 
+// An exception that left a call of the add-in: its message, and whether the application's
+// default error reporting has shown it.
+struct Escaped {
+  std::string message;
+  bool shown = false;
+};
+
+// Runs call. An exception that leaves it goes to the application's error reporting when there
+// is an application object, and is returned either way.
+std::optional<Escaped> Run(const std::function<void()>& call) {
+  const auto report = [](const std::exception& error) {
+    if (classlib::Application == nullptr) return Escaped{error.what(), false};
+    classlib::Application->HandleException(error);
+    return Escaped{error.what(), true};
+  };
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return report(error);
+  } catch (...) {
+    return report(classlib::Exception(classlib::TApplication::kUnknownExceptionText));
+  }
+  return std::nullopt;
+}
+
 // Runs call. An exception that leaves it goes to the application's error reporting when there
 // is an application object; without one its message is returned, for the caller to report.
 // Either way the exception is reported, never dropped.
 std::optional<std::string> Guarded(const std::function<void()>& call) {
-  if (classlib::Application != nullptr) {
-    classlib::Application->Guard(call);
-    return std::nullopt;
-  }
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return std::string(error.what());
-  } catch (...) {
-    return std::string(classlib::TApplication::kUnknownExceptionText);
-  }
-  return std::nullopt;
+  std::optional<Escaped> escaped = Run(call);
+  if (!escaped || escaped->shown) return std::nullopt;
+  return std::move(escaped->message);
 }
 
 std::string VersionMessage(int version) {
@@ -77,9 +93,20 @@ void ExpertLoader::Report(const std::string& message) {
   out_.Error("an add-in raised an exception: " + message);
 }
 
-void ExpertLoader::LoadError(const std::string& path, const std::string& message) {
+void ExpertLoader::LoadError(const std::string& path, const std::string& message,
+                             const Json& details) {
   ++loadErrors_;
-  out_.Emit({{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}});
+  Json error = {{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}};
+  if (details.is_object()) error.update(details);
+  out_.Emit(error);
+}
+
+void ExpertLoader::ReleaseExpertsFrom(std::size_t first) {
+  while (experts_.size() > first) {
+    ide::TIExpert* expert = experts_.back().expert;
+    experts_.pop_back();
+    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
+  }
 }
 
 bool ExpertLoader::Load(const std::string& path, Source source) {
@@ -146,34 +173,37 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
 
   const std::size_t expertsBefore = experts_.size();
   bool returned = false;
-  bool threw = true;
-  current->refusedVersion.reset();
+  if (current->services) current->services->OpenRefusal();
   ExpertLoader* const outer = std::exchange(g_registering, this);
   AddIn* const outerLoading = std::exchange(loading_, current);
-  const std::optional<std::string> uncaught = Guarded([&] {
+  const std::optional<Escaped> escaped = Run([&] {
     returned = entry(current->services.get(), &ExpertLoader::RegisterExpert, &current->terminate);
-    threw = false;
   });
   loading_ = outerLoading;
   g_registering = outer;
+  const std::optional<std::string> reason =
+      current->services ? current->services->CloseRefusal() : std::nullopt;
 
   if (current->refusedVersion) {
     LoadError(path, VersionMessage(*current->refusedVersion));
     return false;
   }
-  if (uncaught) {
-    // Without an application object nobody has shown the exception yet.
-    if (experts_.size() > expertsBefore) {
-      Report(*uncaught);
-      current->loaded = true;
-      return true;
-    }
-    LoadError(path, "its entry point raised an exception: " + *uncaught);
+  if (escaped) {
+    // The add-in did not start: what it registered before the exception goes again.
+    ReleaseExpertsFrom(expertsBefore);
+    LoadError(path, "its entry point raised an exception: " + escaped->message,
+              {{"exception", JsonText(escaped->message)}});
     return false;
   }
-  if (!threw && experts_.size() == expertsBefore) {
-    LoadError(path, returned ? "its entry point registered no expert"
-                             : "its entry point failed and registered no expert");
+  if (experts_.size() == expertsBefore) {
+    std::string message = returned ? "its entry point registered no expert"
+                                   : "its entry point failed and registered no expert";
+    Json details;
+    if (reason) {
+      message += ": " + *reason;
+      details = {{"reason", JsonText(*reason)}};
+    }
+    LoadError(path, message, details);
     return false;
   }
   current->loaded = true;
@@ -209,12 +239,8 @@ bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
 
 ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
   ReleaseResult result;
-  while (!experts_.empty()) {
-    ide::TIExpert* expert = experts_.back().expert;
-    experts_.pop_back();
-    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
-    ++result.experts;
-  }
+  result.experts = experts_.size();
+  ReleaseExpertsFrom(0);
   // What is still in the menu now was leaked; its click handlers are the add-ins' code and
   // must go before the libraries do.
   result.remaining = tree_.CountAddInItems();

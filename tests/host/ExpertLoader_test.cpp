@@ -1,5 +1,6 @@
 // The loader's refusals (a newer interface read from the file, an older one reported by the
-// expert) and its reporting of exceptions without an application object.
+// expert, a refusing entry point and its reason) and its reporting of exceptions without an
+// application object.
 #include "qzhost/ide/ExpertLoader.h"
 
 #include <algorithm>
@@ -38,11 +39,12 @@ TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError
   ASSERT_EQ(classlib::Application, nullptr) << "nobody else would report the exception";
   struct Case {
     const char* behaviour;
-    const char* message;
+    const char* exception;
   };
   const Case cases[] = {
-      {"throw-entry", "its entry point raised an exception: entry point failed"},
-      {"throw-ctor", "its entry point raised an exception: constructor failed"},
+      {"throw-entry", "entry point failed"},
+      {"throw-ctor", "constructor failed"},
+      {"throw-late", "entry point failed late"},  // after it registered its expert
   };
   for (const Case& c : cases) {
     SetAddInBehaviour(c.behaviour);
@@ -54,8 +56,11 @@ TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError
     const std::vector<Json> errors = OfType(JsonLines(out.str()), "load-error");
     ASSERT_EQ(errors.size(), 1u) << c.behaviour << "\n" << out.str();
     EXPECT_EQ(errors[0]["path"], QZ_TEST_ADDIN_PATH);
-    EXPECT_EQ(errors[0]["message"], c.message);
-    EXPECT_EQ(loader.ExpertCount(), 0u);
+    EXPECT_EQ(errors[0]["message"],
+              std::string("its entry point raised an exception: ") + c.exception);
+    EXPECT_EQ(errors[0].value("exception", Json()), c.exception);
+    EXPECT_EQ(loader.ExpertCount(), 0u) << c.behaviour << ": released again";
+    EXPECT_TRUE(OfType(JsonLines(out.str()), "error").empty()) << "reported once";
   }
 }
 
@@ -83,6 +88,36 @@ TEST_F(ExpertLoaderTest, AnAddInOfANewerInterfaceIsRefusedBeforeAnyOfItsCodeRuns
   }
   EXPECT_EQ(testsupport::ReadFile(mark), "static initialiser\n");
   testsupport::SetEnv("QZ_NEWER_ADDIN_MARK", std::nullopt);
+}
+
+TEST_F(ExpertLoaderTest, AnEntryPointThatRefusesMayGiveItsReason) {
+  struct Case {
+    const char* behaviour;
+    std::string message;
+    Json reason;
+  };
+  const std::string refused = "its entry point failed and registered no expert";
+  const Case cases[] = {
+      {"no-register", refused, nullptr},
+      {"refuse", refused + ": needs a licence", "needs a licence"},
+  };
+  for (const Case& c : cases) {
+    SetAddInBehaviour(c.behaviour);
+    IdeRun run(dir, "");
+    ASSERT_TRUE(run.Start());
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << c.behaviour << "\n" << run.out();
+    EXPECT_EQ(errors[0]["message"], c.message);
+    EXPECT_EQ(errors[0].value("reason", Json()), c.reason) << c.behaviour;
+    EXPECT_EQ(run.ide().experts().ExpertCount(), 0u);
+    // Outside an add-in's entry point the call keeps nothing.
+    EXPECT_FALSE(run.ide().toolServices().SetRefusalReason("too late"));
+  }
+  SetAddInBehaviour("refuse");
+  IdeRun text(dir, "", {}, false);
+  ASSERT_TRUE(text.Start());
+  EXPECT_EQ(text.err(), "qzhost: cannot load expert " QZ_TEST_ADDIN_PATH ": " + refused +
+                            ": needs a licence\n");
 }
 
 TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) {

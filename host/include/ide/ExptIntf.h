@@ -15,9 +15,16 @@
 // of its code; it also asks each registered expert for its GetVersion and refuses, with one
 // load error, an expert built against headers of another interface version.
 //
+// Refusing: an entry point that cannot start (a missing licence, an IDE it does not support)
+// returns false; it may first say why through TIToolServices::SetRefusalReason (ToolIntf.h),
+// and the IDE shows that text in its load error.
+//
 // Exceptions: an exception that leaves the entry point, an expert's constructor or a click
 // handler reaches the IDE's default error reporting (an error box with its message); the IDE
-// goes on. Add-ins should derive their exceptions from std::exception.
+// goes on. One that leaves the entry point (an expert's constructor runs inside it) also fails
+// the load, with a load error naming the library and the exception's message, and the experts
+// the entry point registered before it are released. Add-ins should derive their exceptions
+// from std::exception.
 #pragma once
 
 #include <cstdint>
