@@ -196,6 +196,8 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
     return false;
   }
   if (experts_.size() == expertsBefore) {
+    // An expert refused for its ID string has had its load error.
+    if (current->refusedIds > 0) return false;
     std::string message = returned ? "its entry point registered no expert"
                                    : "its entry point failed and registered no expert";
     Json details;
@@ -227,8 +229,25 @@ bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
     if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
     return false;
   }
+  // One expert per ID string: a second one is refused, naming the file of the first.
+  std::optional<std::string> id;
+  if (const auto error = Guarded([&] { id = expert->GetIDString(); })) self->Report(*error);
+  if (id) {
+    for (const Expert& loaded : self->experts_) {
+      if (loaded.id != id) continue;
+      ++self->loading_->refusedIds;
+      self->LoadError(self->loading_->path,
+                      "its expert's ID string '" + *id + "' is taken by the expert loaded from " +
+                          loaded.path + "; the expert is refused",
+                      {{"loaded", JsonText(loaded.path)}, {"id", JsonText(*id)}});
+      if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
+      return false;
+    }
+  }
   Expert entry;
   entry.expert = expert;
+  entry.id = std::move(id);
+  entry.path = self->loading_->path;
   if (const auto error = Guarded([&] { entry.name = expert->GetName(); })) self->Report(*error);
   self->experts_.push_back(entry);
   self->out_.Emit({{"type", "expert-loaded"},

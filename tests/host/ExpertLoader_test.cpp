@@ -1,6 +1,6 @@
 // The loader's refusals (a newer interface read from the file, an older one reported by the
-// expert, a refusing entry point and its reason) and its reporting of exceptions without an
-// application object.
+// expert, a refusing entry point and its reason, an ID string taken already) and its reporting
+// of exceptions without an application object.
 #include "qzhost/ide/ExpertLoader.h"
 
 #include <algorithm>
@@ -33,6 +33,11 @@ std::string VersionMessage(int version) {
   return "was built for interface version " + std::to_string(version) +
          ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
          "; rebuild it with this SDK";
+}
+
+std::size_t CountCaption(const Json& items, const std::string& caption) {
+  const std::vector<std::string> captions = Captions(items);
+  return static_cast<std::size_t>(std::count(captions.begin(), captions.end(), caption));
 }
 
 TEST_F(ExpertLoaderTest, WithoutAnApplicationAnExceptionFromTheAddInIsALoadError) {
@@ -120,6 +125,47 @@ TEST_F(ExpertLoaderTest, AnEntryPointThatRefusesMayGiveItsReason) {
                             ": needs a licence\n");
 }
 
+TEST_F(ExpertLoaderTest, AnExpertWhoseIdStringIsTakenIsRefusedNamingBothFiles) {
+  // Another file with the same add-in: its expert has the same ID string.
+  const std::string copy =
+      (dir.path() / ("copy" + std::filesystem::path(QZ_TEST_ADDIN_PATH).extension().string()))
+          .string();
+  std::filesystem::copy_file(QZ_TEST_ADDIN_PATH, copy);
+  const std::string taken =
+      "its expert's ID string 'Test.TestExpert' is taken by the expert "
+      "loaded from " QZ_TEST_ADDIN_PATH "; the expert is refused";
+  {
+    IdeRun run(dir, "", {"--expert", QZ_TEST_ADDIN_PATH, "--expert", copy}, true, false);
+    ASSERT_TRUE(run.Start());
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << run.out();
+    EXPECT_EQ(errors[0]["path"], copy);
+    EXPECT_EQ(errors[0].value("loaded", Json()), QZ_TEST_ADDIN_PATH);
+    EXPECT_EQ(errors[0].value("id", Json()), "Test.TestExpert");
+    EXPECT_EQ(errors[0]["message"], taken);
+    EXPECT_EQ(run.ide().experts().ExpertNames(), std::vector<std::string>{"TestExpert"});
+    EXPECT_EQ(OfType(run.lines(), "expert-loaded").size(), 1u);
+    EXPECT_EQ(CountCaption(run.Menu("&Tools"), "Test &Action"), 1u)
+        << "the refused expert was released, and took its item out again";
+  }
+  {
+    // Two experts of one file with one ID string: the second is refused, the first stays.
+    SetAddInBehaviour("two,same-id");
+    IdeRun run(dir, "");
+    ASSERT_TRUE(run.Start());
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), 1u) << run.out();
+    EXPECT_EQ(errors[0]["path"], QZ_TEST_ADDIN_PATH);
+    EXPECT_EQ(errors[0].value("loaded", Json()), QZ_TEST_ADDIN_PATH);
+    EXPECT_EQ(errors[0].value("id", Json()), "Test.Same");
+    EXPECT_EQ(run.ide().experts().ExpertNames(), std::vector<std::string>{"TestExpert"});
+    SetAddInBehaviour("");
+  }
+  IdeRun text(dir, "", {"--expert", QZ_TEST_ADDIN_PATH, "--expert", copy}, false, false);
+  ASSERT_TRUE(text.Start());
+  EXPECT_EQ(text.err(), "qzhost: cannot load expert " + copy + ": " + taken + "\n");
+}
+
 TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) {
   SetAddInBehaviour("old-version");
   IdeRun run(dir, "menu &Tools\n");
@@ -131,8 +177,7 @@ TEST_F(ExpertLoaderTest, AnExpertOfAnotherInterfaceVersionIsRefusedAndReleased) 
   EXPECT_TRUE(OfType(run.lines(), "expert-loaded").empty());
   EXPECT_EQ(run.ide().experts().ExpertCount(), 0u);
   // Released at once: its destructor took its items out of the menu again.
-  const std::vector<std::string> tools = Captions(OfType(run.lines(), "menu").at(0)["items"]);
-  EXPECT_EQ(std::count(tools.begin(), tools.end(), "Test &Action"), 0);
+  EXPECT_EQ(CountCaption(OfType(run.lines(), "menu").at(0)["items"], "Test &Action"), 0u);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 // returns false; it may first say why through TIToolServices::SetRefusalReason (ToolIntf.h),
 // and the IDE shows that text in its load error.
 //
+// IDs: the IDE keeps one expert per ID string (GetIDString); an expert whose ID string is that
+// of an expert loaded already is refused (released at once, registerProc returns false).
+//
 // Exceptions: an exception that leaves the entry point, an expert's constructor or a click
 // handler reaches the IDE's default error reporting (an error box with its message); the IDE
 // goes on. One that leaves the entry point (an expert's constructor runs inside it) also fails

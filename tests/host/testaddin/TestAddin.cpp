@@ -10,6 +10,7 @@
 //   no-register  the entry point returns false without registering
 //   refuse       the entry point gives the reason "needs a licence" (SetRefusalReason) and
 //                returns false without registering
+//   same-id      every expert's ID string is "Test.Same"
 //   two          a second expert "TestExpert2" is registered; each expert reports its
 //                release as OpenFile("released:NAME")
 //   leak         one more item, "Leaked" at the end of the Tools menu, whose owning
@@ -105,7 +106,7 @@ class TestExpert final : public ide::TIExpert {
   ide::HICON GetGlyph() override { return 0; }
   ide::TExpertStyle GetStyle() override { return ide::esAddIn; }
   ide::TExpertState GetState() override { return 0; }
-  std::string GetIDString() override { return "Test." + name_; }
+  std::string GetIDString() override { return Has("same-id") ? "Test.Same" : "Test." + name_; }
   std::string GetMenuText() override { return ""; }
   void Execute() override {}
 

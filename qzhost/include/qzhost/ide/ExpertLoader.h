@@ -23,7 +23,10 @@
 // GetVersion; an expert built for another interface version than this host's is released at
 // once, and the load fails with one load-error naming both versions.
 //
-// Exceptions from an entry point, an expert's GetName or Release go to the
+// IDs: an expert whose GetIDString is that of an expert loaded already (from any file) is
+// released at once and refused, with a load-error naming both files.
+//
+// Exceptions from an entry point, an expert's GetIDString, GetName or Release go to the
 // application's default error reporting (Application->HandleException) and loading goes on;
 // without an application object they are reported here, as error lines. An exception that
 // leaves the entry point also fails the load: the experts it registered are released and a
@@ -97,10 +100,13 @@ class ExpertLoader {
     std::unique_ptr<ToolServicesImpl> services;
     ide::TExpertTerminateProc terminate = nullptr;
     std::optional<int> refusedVersion;  // the version of the first expert refused for it
+    std::size_t refusedIds = 0;         // experts refused for an ID string taken already
   };
   struct Expert {
     ide::TIExpert* expert = nullptr;
     std::string name;
+    std::optional<std::string> id;  // none when GetIDString raised an exception
+    std::string path;               // the file it came from
   };
   static bool IDE_CALL RegisterExpert(ide::TIExpert* expert);
   // An exception from an add-in that no application object has reported.
