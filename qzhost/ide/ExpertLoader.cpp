@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
 #include "os/FileSystem.h"
+#include "qzhost/ide/InterfaceRecord.h"
 
 namespace qzhost {
 
@@ -15,22 +16,44 @@ namespace {
 // function and learns from here where the expert comes from.
 ExpertLoader* g_registering = nullptr;
 
+// An exception that left a call of the add-in: its message, and whether the application's
+// default error reporting has shown it.
+struct Escaped {
+  std::string message;
+  bool shown = false;
+};
+
+// Runs call. An exception that leaves it goes to the application's error reporting when there
+// is an application object, and is returned either way.
+std::optional<Escaped> Run(const std::function<void()>& call) {
+  const auto report = [](const std::exception& error) {
+    if (classlib::Application == nullptr) return Escaped{error.what(), false};
+    classlib::Application->HandleException(error);
+    return Escaped{error.what(), true};
+  };
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return report(error);
+  } catch (...) {
+    return report(classlib::Exception(classlib::TApplication::kUnknownExceptionText));
+  }
+  return std::nullopt;
+}
+
 // Runs call. An exception that leaves it goes to the application's error reporting when there
 // is an application object; without one its message is returned, for the caller to report.
 // Either way the exception is reported, never dropped.
 std::optional<std::string> Guarded(const std::function<void()>& call) {
-  if (classlib::Application != nullptr) {
-    classlib::Application->Guard(call);
-    return std::nullopt;
-  }
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return std::string(error.what());
-  } catch (...) {
-    return std::string(classlib::TApplication::kUnknownExceptionText);
-  }
-  return std::nullopt;
+  std::optional<Escaped> escaped = Run(call);
+  if (!escaped || escaped->shown) return std::nullopt;
+  return std::move(escaped->message);
+}
+
+std::string VersionMessage(int version) {
+  return "was built for interface version " + std::to_string(version) +
+         ", but this host implements version " + std::to_string(ide::kInterfaceVersion) +
+         "; rebuild it with this SDK";
 }
 
 }  // namespace
@@ -70,9 +93,20 @@ void ExpertLoader::Report(const std::string& message) {
   out_.Error("an add-in raised an exception: " + message);
 }
 
-void ExpertLoader::LoadError(const std::string& path, const std::string& message) {
+void ExpertLoader::LoadError(const std::string& path, const std::string& message,
+                             const Json& details) {
   ++loadErrors_;
-  out_.Emit({{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}});
+  Json error = {{"type", "load-error"}, {"path", JsonText(path)}, {"message", JsonText(message)}};
+  if (details.is_object()) error.update(details);
+  out_.Emit(error);
+}
+
+void ExpertLoader::ReleaseExpertsFrom(std::size_t first) {
+  while (experts_.size() > first) {
+    ide::TIExpert* expert = experts_.back().expert;
+    experts_.pop_back();
+    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
+  }
 }
 
 bool ExpertLoader::Load(const std::string& path, Source source) {
@@ -99,6 +133,16 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
                                       "; it is not loaded again")}});
     }
     return known->loaded;
+  }
+  // The version the file declares, read before anything of it runs.
+  const InterfaceRecord record = ReadInterfaceRecordOfFile(path);
+  if (record.kind == InterfaceRecord::Kind::kUnreadable) {
+    LoadError(path, "cannot be read for its interface version: " + record.problem);
+    return false;
+  }
+  if (record.kind == InterfaceRecord::Kind::kFound && record.version != ide::kInterfaceVersion) {
+    LoadError(path, VersionMessage(record.version));
+    return false;
   }
   std::string error;
   std::optional<os::DynamicLibrary> library = os::DynamicLibrary::Load(path, error);
@@ -129,36 +173,39 @@ bool ExpertLoader::Load(const std::string& path, Source source) {
 
   const std::size_t expertsBefore = experts_.size();
   bool returned = false;
-  bool threw = true;
-  current->refusedVersion.reset();
+  if (current->services) current->services->OpenRefusal();
   ExpertLoader* const outer = std::exchange(g_registering, this);
   AddIn* const outerLoading = std::exchange(loading_, current);
-  const std::optional<std::string> uncaught = Guarded([&] {
+  const std::optional<Escaped> escaped = Run([&] {
     returned = entry(current->services.get(), &ExpertLoader::RegisterExpert, &current->terminate);
-    threw = false;
   });
   loading_ = outerLoading;
   g_registering = outer;
+  const std::optional<std::string> reason =
+      current->services ? current->services->CloseRefusal() : std::nullopt;
 
   if (current->refusedVersion) {
-    LoadError(path, "was built for interface version " + std::to_string(*current->refusedVersion) +
-                        ", but this host implements version " +
-                        std::to_string(ide::kInterfaceVersion) + "; rebuild it with this SDK");
+    LoadError(path, VersionMessage(*current->refusedVersion));
     return false;
   }
-  if (uncaught) {
-    // Without an application object nobody has shown the exception yet.
-    if (experts_.size() > expertsBefore) {
-      Report(*uncaught);
-      current->loaded = true;
-      return true;
+  if (escaped) {
+    // The add-in did not start: what it registered before the exception goes again.
+    ReleaseExpertsFrom(expertsBefore);
+    LoadError(path, "its entry point raised an exception: " + escaped->message,
+              {{"exception", JsonText(escaped->message)}});
+    return false;
+  }
+  if (experts_.size() == expertsBefore) {
+    // An expert refused for its ID string has had its load error.
+    if (current->refusedIds > 0) return false;
+    std::string message = returned ? "its entry point registered no expert"
+                                   : "its entry point failed and registered no expert";
+    Json details;
+    if (reason) {
+      message += ": " + *reason;
+      details = {{"reason", JsonText(*reason)}};
     }
-    LoadError(path, "its entry point raised an exception: " + *uncaught);
-    return false;
-  }
-  if (!threw && experts_.size() == expertsBefore) {
-    LoadError(path, returned ? "its entry point registered no expert"
-                             : "its entry point failed and registered no expert");
+    LoadError(path, message, details);
     return false;
   }
   current->loaded = true;
@@ -182,8 +229,25 @@ bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
     if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
     return false;
   }
+  // One expert per ID string: a second one is refused, naming the file of the first.
+  std::optional<std::string> id;
+  if (const auto error = Guarded([&] { id = expert->GetIDString(); })) self->Report(*error);
+  if (id) {
+    for (const Expert& loaded : self->experts_) {
+      if (loaded.id != id) continue;
+      ++self->loading_->refusedIds;
+      self->LoadError(self->loading_->path,
+                      "its expert's ID string '" + *id + "' is taken by the expert loaded from " +
+                          loaded.path + "; the expert is refused",
+                      {{"loaded", JsonText(loaded.path)}, {"id", JsonText(*id)}});
+      if (const auto error = Guarded([&] { expert->Release(); })) self->Report(*error);
+      return false;
+    }
+  }
   Expert entry;
   entry.expert = expert;
+  entry.id = std::move(id);
+  entry.path = self->loading_->path;
   if (const auto error = Guarded([&] { entry.name = expert->GetName(); })) self->Report(*error);
   self->experts_.push_back(entry);
   self->out_.Emit({{"type", "expert-loaded"},
@@ -194,12 +258,8 @@ bool IDE_CALL ExpertLoader::RegisterExpert(ide::TIExpert* expert) {
 
 ReleaseResult ExpertLoader::ReleaseAll(bool quiet) {
   ReleaseResult result;
-  while (!experts_.empty()) {
-    ide::TIExpert* expert = experts_.back().expert;
-    experts_.pop_back();
-    if (const auto error = Guarded([&] { expert->Release(); })) Report(*error);
-    ++result.experts;
-  }
+  result.experts = experts_.size();
+  ReleaseExpertsFrom(0);
   // What is still in the menu now was leaked; its click handlers are the add-ins' code and
   // must go before the libraries do.
   result.remaining = tree_.CountAddInItems();

@@ -1,5 +1,7 @@
 #include "qzhost/ide/ToolServices.h"
 
+#include <utility>
+
 namespace qzhost {
 
 ToolServicesImpl::ToolServicesImpl(MenuServices& menus, Editor& editor, OwnerTag owner,
@@ -37,6 +39,22 @@ ide::Ref<ide::TIMainMenuIntf> ToolServicesImpl::GetMainMenu() {
   if (config_.withoutMainMenu) return {};
   mainMenu_->AddRef();
   return ide::Ref<ide::TIMainMenuIntf>(mainMenu_.get());
+}
+
+bool ToolServicesImpl::SetRefusalReason(const std::string& reason) {
+  if (!refusalOpen_) return false;
+  refusalReason_ = reason;
+  return true;
+}
+
+void ToolServicesImpl::OpenRefusal() {
+  refusalOpen_ = true;
+  refusalReason_.reset();
+}
+
+std::optional<std::string> ToolServicesImpl::CloseRefusal() {
+  refusalOpen_ = false;
+  return std::exchange(refusalReason_, std::nullopt);
 }
 
 }  // namespace qzhost

@@ -170,6 +170,7 @@ class FakeServices final : public ide::TIToolServices {
     if (!host_.mainMenu) return {};
     return ide::Ref<ide::TIMainMenuIntf>(new FakeMainMenu(host_));
   }
+  bool SetRefusalReason(const std::string&) override { return false; }
 
  private:
   FakeHost& host_;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "HostTestSupport.h"
+#include "ReadFile.h"
 #include "classlib/Forms.h"
 #include "qzhost/script/Console.h"
 
@@ -106,6 +107,8 @@ TEST_F(IdeTest, ExpertsAreReleasedLastRegisteredFirst) {
 
 TEST_F(IdeTest, LoadErrorsNameTheFileAndWhatIsWrong) {
   const std::string text = dir.File("notes.txt", "not a library");
+  const std::string cut =
+      dir.File("cut.so", testsupport::ReadFile(QZ_TEST_ADDIN_PATH).substr(0, 64));
   struct Case {
     std::string path;
     std::string message;
@@ -114,6 +117,7 @@ TEST_F(IdeTest, LoadErrorsNameTheFileAndWhatIsWrong) {
       {(dir.path() / "missing.so").string(), "no such file"},
       {dir.path().string(), "is a directory, not a shared library"},
       {text, "cannot be loaded as a shared library: "},
+      {cut, "cannot be read for its interface version: the "},
       {QZ_TEST_NOENTRY_PATH, "exports no entry point INITEXPERT0017, so it is not an expert"},
   };
   for (const Case& c : cases) {
@@ -139,11 +143,14 @@ TEST_F(IdeTest, ExceptionsFromTheAddInBecomeErrorBoxesAndTheIdeGoesOn) {
     const char* script;
     const char* text;
     std::size_t experts;
+    bool loadError;  // the exception left the entry point: the load failed
   };
   const Case cases[] = {
-      {"throw-entry", "answer ok\nmenu &File\n", "entry point failed", 0},
-      {"throw-ctor", "answer ok\nmenu &File\n", "constructor failed", 0},
-      {"throw-click", "click &Tools \"Test &Action\"\nanswer ok\nmenu &File\n", "click failed", 1},
+      {"throw-entry", "answer ok\nmenu &Tools\n", "entry point failed", 0, true},
+      {"throw-ctor", "answer ok\nmenu &Tools\n", "constructor failed", 0, true},
+      {"throw-late", "answer ok\nmenu &Tools\n", "entry point failed late", 0, true},
+      {"throw-click", "click &Tools \"Test &Action\"\nanswer ok\nmenu &Tools\n", "click failed", 1,
+       false},
   };
   for (const Case& c : cases) {
     SetAddInBehaviour(c.behaviour);
@@ -156,7 +163,19 @@ TEST_F(IdeTest, ExceptionsFromTheAddInBecomeErrorBoxesAndTheIdeGoesOn) {
     EXPECT_EQ(boxes[0]["kind"], "error");
     EXPECT_EQ(boxes[0]["buttons"], Json::array({"ok"}));
     EXPECT_EQ(boxes[0]["text"], c.text);
-    EXPECT_EQ(OfType(run.lines(), "menu").size(), 1u) << "the session went on";
+    const std::vector<Json> menus = OfType(run.lines(), "menu");
+    ASSERT_EQ(menus.size(), 1u) << "the session went on";
+    const std::vector<std::string> tools = Captions(menus[0]["items"]);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(tools.begin(), tools.end(), "Test &Action")),
+              c.experts)
+        << c.behaviour << ": a failed load released what it had registered";
+
+    const std::vector<Json> errors = OfType(run.lines(), "load-error");
+    ASSERT_EQ(errors.size(), c.loadError ? 1u : 0u) << c.behaviour;
+    if (!c.loadError) continue;
+    EXPECT_EQ(errors[0]["path"], QZ_TEST_ADDIN_PATH);
+    EXPECT_EQ(errors[0]["message"], std::string("its entry point raised an exception: ") + c.text);
+    EXPECT_EQ(errors[0].value("exception", Json()), c.text);
   }
 }
 

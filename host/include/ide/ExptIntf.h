@@ -10,12 +10,24 @@
 // interface version) and for the CMake function qz_add_expert, which builds the library with
 // exactly this entry point exported. The IDE's menus are found by the names in MenuNames.h.
 //
-// Version: the IDE asks each registered expert for its GetVersion and refuses, with one load
-// error, an expert built against headers of another interface version.
+// Version: the IDE reads the interface version from the library's file before it loads it
+// (the interface record, Sdk.h) and refuses a library of another version without running any
+// of its code; it also asks each registered expert for its GetVersion and refuses, with one
+// load error, an expert built against headers of another interface version.
+//
+// Refusing: an entry point that cannot start (a missing licence, an IDE it does not support)
+// returns false; it may first say why through TIToolServices::SetRefusalReason (ToolIntf.h),
+// and the IDE shows that text in its load error.
+//
+// IDs: the IDE keeps one expert per ID string (GetIDString); an expert whose ID string is that
+// of an expert loaded already is refused (released at once, registerProc returns false).
 //
 // Exceptions: an exception that leaves the entry point, an expert's constructor or a click
 // handler reaches the IDE's default error reporting (an error box with its message); the IDE
-// goes on. Add-ins should derive their exceptions from std::exception.
+// goes on. One that leaves the entry point (an expert's constructor runs inside it) also fails
+// the load, with a load error naming the library and the exception's message, and the experts
+// the entry point registered before it are released. Add-ins should derive their exceptions
+// from std::exception.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +81,18 @@ inline constexpr const char* kExpertEntryPoint = "INITEXPERT0017";
 
 // Declares the entry point with the linkage, calling convention and export the IDE looks for;
 // follow it with the function's body, which sees the parameters toolServices, registerProc and
-// terminate.
-#define QZ_EXPERT_ENTRY_POINT                                                      \
-  IDE_EXPORT bool IDE_CALL INITEXPERT0017(::ide::TIToolServices* toolServices,     \
-                                          ::ide::TExpertRegisterProc registerProc, \
-                                          ::ide::TExpertTerminateProc* terminate)
+// terminate. The exported function refers to the library's interface record (Sdk.h), so that
+// the linker keeps the record, and then runs the body.
+#define QZ_EXPERT_ENTRY_POINT                                                       \
+  static bool QzExpertEntryPointBody(::ide::TIToolServices* toolServices,           \
+                                     ::ide::TExpertRegisterProc registerProc,       \
+                                     ::ide::TExpertTerminateProc* terminate);       \
+  IDE_EXPORT bool IDE_CALL INITEXPERT0017(::ide::TIToolServices* toolServices,      \
+                                          ::ide::TExpertRegisterProc registerProc,  \
+                                          ::ide::TExpertTerminateProc* terminate) { \
+    ::ide::detail::KeepInterfaceRecord();                                           \
+    return QzExpertEntryPointBody(toolServices, registerProc, terminate);           \
+  }                                                                                 \
+  static bool QzExpertEntryPointBody(::ide::TIToolServices* toolServices,           \
+                                     ::ide::TExpertRegisterProc registerProc,       \
+                                     ::ide::TExpertTerminateProc* terminate)

@@ -118,6 +118,13 @@ class IDE_API TIToolServices : public TInterface {
   virtual HWND GetParentHandle() = 0;
   // The IDE's main menu, or empty.
   virtual Ref<TIMainMenuIntf> GetMainMenu() = 0;
+
+  // Refusing to start.
+  // The reason the entry point refuses to start the add-in, for the IDE's load error
+  // ("its entry point failed and registered no expert: REASON"): call it before the entry point
+  // returns false. A later call replaces the reason. Returns false, and keeps nothing, when it
+  // is not called during the entry point of the add-in these services were given to.
+  virtual bool SetRefusalReason(const std::string& reason) = 0;
 };
 
 // The add-in's own copy of the tool services it was given at its entry point. Each module

@@ -6,7 +6,11 @@
 //                "Te&st" (TestMenu) after the File menu with "&One" and "&Two" in it
 //   throw-entry  the entry point throws "entry point failed" before registering
 //   throw-ctor   the expert's constructor throws "constructor failed"
+//   throw-late   the entry point throws "entry point failed late" after registering
 //   no-register  the entry point returns false without registering
+//   refuse       the entry point gives the reason "needs a licence" (SetRefusalReason) and
+//                returns false without registering
+//   same-id      every expert's ID string is "Test.Same"
 //   two          a second expert "TestExpert2" is registered; each expert reports its
 //                release as OpenFile("released:NAME")
 //   leak         one more item, "Leaked" at the end of the Tools menu, whose owning
@@ -102,7 +106,7 @@ class TestExpert final : public ide::TIExpert {
   ide::HICON GetGlyph() override { return 0; }
   ide::TExpertStyle GetStyle() override { return ide::esAddIn; }
   ide::TExpertState GetState() override { return 0; }
-  std::string GetIDString() override { return "Test." + name_; }
+  std::string GetIDString() override { return Has("same-id") ? "Test.Same" : "Test." + name_; }
   std::string GetMenuText() override { return ""; }
   void Execute() override {}
 
@@ -163,7 +167,12 @@ QZ_EXPERT_ENTRY_POINT {
     classlib::Application->SetHandle(toolServices->GetParentHandle());
   if (Has("throw-entry")) throw std::runtime_error("entry point failed");
   if (Has("no-register")) return false;
+  if (Has("refuse")) {
+    if (toolServices != nullptr) toolServices->SetRefusalReason("needs a licence");
+    return false;
+  }
   bool ok = registerProc(new TestExpert("TestExpert"));
   if (Has("two")) ok = registerProc(new TestExpert("TestExpert2")) && ok;
+  if (Has("throw-late")) throw std::runtime_error("entry point failed late");
   return ok;
 }

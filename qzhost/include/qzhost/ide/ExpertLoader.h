@@ -1,11 +1,14 @@
 // ExpertLoader: loads add-ins through their entry point and ends them again.
 //
 // Loading one file, in named steps, each with its own message: the file must exist and not
-// be a directory; it must load as a shared library; it must export INITEXPERT0017. The entry
-// point is called with the add-in's own tool services (or null), the registration callback
-// and a termination slot. Every expert handed to the callback is kept, in order. A failed
-// step is reported as one load-error event naming the file and the problem; nothing else
-// happens for that file.
+// be a directory; its interface record (InterfaceRecord.h), read from the file before anything
+// of it runs, must be readable and, when there is one, name this host's interface version; it
+// must load as a shared library; it must export INITEXPERT0017. The entry point is called with
+// the add-in's own tool services (or null), the registration callback and a termination slot.
+// Every expert handed to the callback is kept, in order. A failed step is reported as one
+// load-error event naming the file and the problem; nothing else happens for that file. An
+// entry point that registers nothing may have given a reason (SetRefusalReason) for the load
+// error.
 //
 // One file loads once, however it is named (another path, a symbolic link, on Windows another
 // case or separator): a second naming loads nothing and is reported as a load-note, except when
@@ -15,15 +18,19 @@
 // items the add-ins left behind, calls the termination procedures they stored and only then
 // unloads the libraries, last loaded first.
 //
-// Version: every registered expert is asked for its GetVersion; an expert built for another
-// interface version than this host's is released at once, and the load fails with one
-// load-error naming both versions.
+// Version: a library whose interface record names another version is refused before it is
+// loaded. A library without a record is loaded, and every registered expert is asked for its
+// GetVersion; an expert built for another interface version than this host's is released at
+// once, and the load fails with one load-error naming both versions.
 //
-// Exceptions from an entry point, an expert's GetName or Release go to the application's
-// default error reporting (Application->HandleException) and loading goes on. Without an
-// application object they are reported here: an entry point that raised one and registered
-// nothing fails the load with a load-error carrying the message; any other becomes an error
-// line. No exception goes unreported.
+// IDs: an expert whose GetIDString is that of an expert loaded already (from any file) is
+// released at once and refused, with a load-error naming both files.
+//
+// Exceptions from an entry point, an expert's GetIDString, GetName or Release go to the
+// application's default error reporting (Application->HandleException) and loading goes on;
+// without an application object they are reported here, as error lines. An exception that
+// leaves the entry point also fails the load: the experts it registered are released and a
+// load-error carries the exception's message. No exception goes unreported.
 //
 // Owns the libraries, the experts' references and the add-ins' tool services; borrows the
 // Output, the MenuTree and the factory.
@@ -93,15 +100,21 @@ class ExpertLoader {
     std::unique_ptr<ToolServicesImpl> services;
     ide::TExpertTerminateProc terminate = nullptr;
     std::optional<int> refusedVersion;  // the version of the first expert refused for it
+    std::size_t refusedIds = 0;         // experts refused for an ID string taken already
   };
   struct Expert {
     ide::TIExpert* expert = nullptr;
     std::string name;
+    std::optional<std::string> id;  // none when GetIDString raised an exception
+    std::string path;               // the file it came from
   };
   static bool IDE_CALL RegisterExpert(ide::TIExpert* expert);
   // An exception from an add-in that no application object has reported.
   void Report(const std::string& message);
-  void LoadError(const std::string& path, const std::string& message);
+  // A load-error event; details are further fields of it.
+  void LoadError(const std::string& path, const std::string& message, const Json& details = {});
+  // Releases the experts from position first on, last registered first.
+  void ReleaseExpertsFrom(std::size_t first);
 
   Output& out_;
   MenuTree& tree_;

@@ -1,12 +1,17 @@
 // ToolServices: the host's TIToolServices, one object per loaded add-in (and one for the
 // host's own in-process callers), so that the items each one inserts are counted for it.
 //
+// SetRefusalReason keeps the add-in's text only while the loader has opened the refusal for the
+// call of its entry point (OpenRefusal ... CloseRefusal); at any other time it keeps nothing.
+//
 // Borrows the MenuServices and the Editor; owns its main-menu object, which it hands out
 // with one more reference on each GetMainMenu. The host owns the object itself (through a
 // unique_ptr): references an add-in adds or ends are counted, but never free it.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ide/ToolIntf.h"
 #include "qzhost/ide/Editor.h"
@@ -42,6 +47,12 @@ class ToolServicesImpl final : public ide::TIToolServices {
   bool IsFileOpen(const std::string& path) override;
   ide::HWND GetParentHandle() override;
   ide::Ref<ide::TIMainMenuIntf> GetMainMenu() override;
+  bool SetRefusalReason(const std::string& reason) override;
+
+  // From now on SetRefusalReason keeps its text, the last one given.
+  void OpenRefusal();
+  // Ends that, and hands over the reason given since OpenRefusal, if any.
+  std::optional<std::string> CloseRefusal();
 
   OwnerTag owner() const { return owner_; }
 
@@ -50,6 +61,8 @@ class ToolServicesImpl final : public ide::TIToolServices {
   OwnerTag owner_;
   ToolServicesConfig config_;
   std::unique_ptr<MainMenuImpl> mainMenu_;
+  bool refusalOpen_ = false;
+  std::optional<std::string> refusalReason_;
   int count_ = 1;
 };
 
