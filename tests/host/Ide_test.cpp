@@ -198,6 +198,11 @@ TEST_F(IdeTest, StrictEndsTheRunFailedOnALoadErrorOrAnExceptionInTheErrorBox) {
        {"--strict"},
        "click &Tools \"Test &Action\"\nanswer ok\n",
        "--strict: 1 exception reached the IDE's error box; exit status 1"},
+      {"throw-ctor",
+       {"--strict"},
+       "answer ok\n",
+       "--strict: 1 add-in could not be loaded and 1 exception reached the IDE's error box; "
+       "exit status 1"},
   };
   for (const Case& c : cases) {
     SetAddInBehaviour(c.behaviour);
