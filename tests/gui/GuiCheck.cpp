@@ -17,7 +17,8 @@
 //     item that opens it, the items inside the last one; pictures.jsonl took the README's
 //     three, the dialog showing the directories as Windows paths on drive C:;
 //   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
-//     dialog-headless.jsonl, line for line.
+//     dialog-headless.jsonl, line for line;
+//   * the prefix has Marlett, the symbol font of the title bars' buttons.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,12 +26,16 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <windows.h>
 
 #include <nlohmann/json.hpp>
 
@@ -358,6 +363,43 @@ void CheckNativeDialog(const Json& native, const Json& dialog, const std::string
   }
 }
 
+// GDI's objects for the checks that ask Windows (fonts, renders), each freed with its owner.
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+template <class Handle>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+// An object selected into a DC for a scope.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+  ~Selected() { SelectObject(dc_, old_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The face that Windows gives for a font asked for by name: another one when the prefix does
+// not have it.
+std::string FaceGiven(const char* name, BYTE charset) {
+  const MemoryDc dc(CreateCompatibleDC(nullptr));
+  const GdiObject<HFONT> font(CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                          DEFAULT_PITCH, name));
+  if (dc == nullptr || font == nullptr) return "no font at all";
+  const Selected selected(dc.get(), font.get());
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc.get(), sizeof face, face);
+  return face;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,6 +408,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string run = argv[1];
+  // The title bars' buttons draw their symbols in Marlett: without it in the prefix they come
+  // out as the letters that stand for them.
+  if (const std::string face = FaceGiven("Marlett", SYMBOL_CHARSET); face != "Marlett")
+    Fail("the caption buttons' symbol font Marlett is not in the Wine prefix (" + face +
+         " stands in for it)");
   std::map<std::string, Json> lastMenu;  // by path
   int nativeMenus = 0, shots = 0;
   bool openedProject = false, openedUnit = false, dialogOpened = false, dialogClosed = false;

@@ -26,6 +26,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 180 "$wine" wineboot --init >/dev/null 2>&1
   timeout 60 "$wineserver" -w
 fi
+# Wine's own fonts (Debian's fonts-wine) where Windows keeps its fonts. Debian's Wine looks for
+# them under a name that does not resolve (Z:\usr\share\wine\../fonts, a "/" in a Windows
+# path), so without these links the prefix has neither Marlett, the symbol font of the title
+# bars' buttons (drawn as the letters "0 1 r" then), nor Tahoma and MS Sans Serif, the fonts of
+# the menus and the forms, which fontconfig's fonts stand in for.
+wine_fonts=/usr/share/wine/fonts
+if [ ! -f "$wine_fonts/marlett.ttf" ]; then
+  echo "Wine's fonts are missing from $wine_fonts: scripts/setup windows installs fonts-wine" >&2
+  exit 1
+fi
+for font in "$wine_fonts"/*; do
+  link="$WINEPREFIX/drive_c/windows/Fonts/$(basename "$font")"
+  [ -L "$link" ] || ln -s "$font" "$link"
+done
 # No window manager runs on the display: Wine draws the windows' frames and captions itself.
 if ! grep -q '"Decorated"="N"' "$WINEPREFIX/user.reg"; then
   timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
