@@ -220,7 +220,8 @@ void CheckBehind(const std::string& path, const Bmp& bmp, const Json& windows) {
 
 // A menu's picture: the main window's and each open menu's window, down to the one whose items
 // are reported; each submenu beside its parent menu, below the item that opens it starting; the
-// items inside the last menu's window.
+// items inside the last menu's window; of the main window only the part from its left edge to
+// the menus' right edge, where the picture ends.
 void CheckCascade(const Json& shot) {
   const Json& windows = shot["windows"];
   const std::size_t menus = shot["menu"].size();
@@ -229,6 +230,13 @@ void CheckCascade(const Json& shot) {
          " windows for a path of " + std::to_string(menus));
     return;
   }
+  int menusRight = 0;
+  for (std::size_t i = 1; i < windows.size(); ++i)
+    menusRight = std::max(menusRight, windows[i]["right"].get<int>());
+  if (shot["width"].get<int>() != menusRight || windows[0]["right"].get<int>() != menusRight)
+    Fail(shot["file"].get<std::string>() + ": the picture is " + shot["width"].dump() +
+         " wide and holds the main window up to " + windows[0]["right"].dump() +
+         ", not up to the menus' right edge at " + std::to_string(menusRight));
   for (std::size_t i = 2; i < windows.size(); ++i) {
     const Json& parent = windows[i - 1];
     const Json& sub = windows[i];
