@@ -118,6 +118,7 @@ cat >"$run/pictures.qzs" <<SCRIPT
 screenshot '$(win "$run/menu.png")' &File '&Library units'
 click &Tools 'Configure Q&Z Expert...'
 dialog
+native-dialog
 screenshot '$(win "$run/config.png")'
 click AboutBtn
 dialog
