@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
 # native click runs the click path, the screenshots hold the open menus down to a submenu in
-# columns of 20 and nothing of the desktop, the configuration dialog is a real window that
-# follows its form both ways, with real message boxes, the shell's folder dialog, real cursors
+# columns of 20, the part of the window that holds them and nothing of the desktop, the
+# configuration dialog is a real window that follows its form both ways (its grid's header
+# texts whole in the pictures), with real message boxes, the shell's folder dialog, real cursors
 # and the splash window, and the demo and a dialog session give the same JSON with windows as
-# headless. GuiCheck.exe checks what qzhost printed.
+# headless. GuiCheck.exe checks what qzhost printed and the pictures.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
