@@ -15,22 +15,30 @@
 //     and no more, the desktop between them one colour that no window has (a PNG's transparent
 //     one); a menu's picture has the window of each menu on the way, each submenu beside the
 //     item that opens it, the items inside the last one; pictures.jsonl took the README's
-//     three, the dialog showing the directories as Windows paths on drive C:;
+//     three, the dialog showing the directories as Windows paths on drive C:; in the dialog's
+//     pictures each cell of the grid's header that the window shows whole holds its text as
+//     its font draws it (compared with a render of the text), from a small inset: no ellipsis;
 //   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
-//     dialog-headless.jsonl, line for line.
+//     dialog-headless.jsonl, line for line;
+//   * the prefix has Marlett, the symbol font of the title bars' buttons.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <windows.h>
 
 #include <nlohmann/json.hpp>
 
@@ -215,7 +223,8 @@ void CheckBehind(const std::string& path, const Bmp& bmp, const Json& windows) {
 
 // A menu's picture: the main window's and each open menu's window, down to the one whose items
 // are reported; each submenu beside its parent menu, below the item that opens it starting; the
-// items inside the last menu's window.
+// items inside the last menu's window; of the main window only the part from its left edge to
+// the menus' right edge, where the picture ends.
 void CheckCascade(const Json& shot) {
   const Json& windows = shot["windows"];
   const std::size_t menus = shot["menu"].size();
@@ -224,6 +233,13 @@ void CheckCascade(const Json& shot) {
          " windows for a path of " + std::to_string(menus));
     return;
   }
+  int menusRight = 0;
+  for (std::size_t i = 1; i < windows.size(); ++i)
+    menusRight = std::max(menusRight, windows[i]["right"].get<int>());
+  if (shot["width"].get<int>() != menusRight || windows[0]["right"].get<int>() != menusRight)
+    Fail(shot["file"].get<std::string>() + ": the picture is " + shot["width"].dump() +
+         " wide and holds the main window up to " + windows[0]["right"].dump() +
+         ", not up to the menus' right edge at " + std::to_string(menusRight));
   for (std::size_t i = 2; i < windows.size(); ++i) {
     const Json& parent = windows[i - 1];
     const Json& sub = windows[i];
@@ -358,6 +374,211 @@ void CheckNativeDialog(const Json& native, const Json& dialog, const std::string
   }
 }
 
+// GDI's objects for the checks that ask Windows (fonts, renders), each freed with its owner.
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+template <class Handle>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+// An object selected into a DC for a scope.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+  ~Selected() { SelectObject(dc_, old_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A colour's brightness, 0 to 255, of 0xRRGGBB.
+int Brightness(std::uint32_t rgb) {
+  return static_cast<int>((((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10);
+}
+
+// The pixels of some text on a background: where they are nearer the text's colour than the
+// background's, cut to the box around them.
+struct Ink {
+  int left = 0, top = 0, width = 0, height = 0;  // the box, where the pixels were taken
+  std::vector<bool> at;                          // in the box, top row first
+  std::size_t count = 0;
+};
+template <class PixelAt>
+Ink InkOf(int left, int top, int right, int bottom, std::uint32_t background, std::uint32_t text,
+          PixelAt pixel) {
+  const int from = Brightness(background);
+  const int half = std::abs(Brightness(text) - from) / 2;
+  auto inked = [&](int x, int y) { return std::abs(Brightness(pixel(x, y)) - from) > half; };
+  int l = right, t = bottom, r = left, b = top;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (inked(x, y)) {
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x + 1);
+        b = std::max(b, y + 1);
+      }
+  Ink ink;
+  if (r <= l) return ink;
+  ink.left = l;
+  ink.top = t;
+  ink.width = r - l;
+  ink.height = b - t;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) {
+      ink.at.push_back(inked(x, y));
+      ink.count += ink.at.back() ? 1 : 0;
+    }
+  return ink;
+}
+
+// text as Windows draws it at 0, 0 in the font that a native-dialog object describes (face,
+// height, weight, italic), in colour text on background: its ink in the box of its extent.
+// Nothing when Windows draws nothing.
+std::optional<Ink> RenderText(const std::string& text, const Json& font, std::uint32_t background,
+                              std::uint32_t colour) {
+  const MemoryDc dc(CreateCompatibleDC(nullptr));
+  const GdiObject<HFONT> made(CreateFontA(
+      font["height"].get<int>(), 0, 0, 0, font["weight"].get<int>(), font["italic"].get<bool>(),
+      FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+      DEFAULT_PITCH | FF_DONTCARE, font["face"].get<std::string>().c_str()));
+  if (dc == nullptr || made == nullptr) return std::nullopt;
+  const Selected selectedFont(dc.get(), made.get());
+  SIZE size{};
+  const int length = static_cast<int>(text.size());
+  if (!GetTextExtentPoint32A(dc.get(), text.c_str(), length, &size) || size.cx <= 0) return {};
+  // Room for glyphs that reach past the extent (an italic's overhang).
+  const int width = size.cx + 8, height = size.cy;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const GdiObject<HBITMAP> bitmap(
+      CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (bitmap == nullptr || bits == nullptr) return std::nullopt;
+  const Selected selectedBitmap(dc.get(), bitmap.get());
+  auto colourRef = [](std::uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  };
+  const GdiObject<HBRUSH> brush(CreateSolidBrush(colourRef(background)));
+  const RECT all{0, 0, width, height};
+  FillRect(dc.get(), &all, brush.get());
+  SetBkMode(dc.get(), TRANSPARENT);
+  SetTextColor(dc.get(), colourRef(colour));
+  TextOutA(dc.get(), 0, 0, text.c_str(), length);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);  // 0x00RRGGBB each
+  return InkOf(0, 0, width, height, background, colour, [&](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+  });
+}
+
+// The most frequent colour in a rectangle of the picture.
+std::uint32_t Background(const Bmp& bmp, int left, int top, int right, int bottom) {
+  std::map<std::uint32_t, int> seen;
+  for (int y = std::max(top, 0); y < std::min(bottom, bmp.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, bmp.width); ++x) ++seen[bmp.Pixel(x, y)];
+  std::uint32_t most = 0;
+  int count = 0;
+  for (const auto& [colour, n] : seen)
+    if (n > count) {
+      most = colour;
+      count = n;
+    }
+  return most;
+}
+
+// The grid's header in a picture of the form: each of its cells that the window shows whole
+// (the headerCells of the native-dialog object before the picture) shows its text whole, as
+// its font draws it, from a small inset, as a string grid draws its cells: no ellipsis, no
+// letters cut off. Returns whether the picture had the grid to check.
+bool CheckHeaderTexts(const std::string& path, const Json& shot, const Json& grid) {
+  if (!grid.is_object() || !grid["visible"].get<bool>()) return false;
+  Bmp bmp;
+  const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  if (!(png ? ReadPng(path, bmp) : ReadBmp(path, bmp))) return true;
+  const Json& placed = shot["controls"]["RegStrGrid"];
+  const int originX = shot["client"]["left"].get<int>() + placed["left"].get<int>();
+  const int originY = shot["client"]["top"].get<int>() + placed["top"].get<int>();
+  const std::uint32_t textColour = GetSysColor(COLOR_BTNTEXT);
+  const std::uint32_t text =
+      ((textColour & 0xFF) << 16) | (textColour & 0xFF00) | ((textColour >> 16) & 0xFF);
+  int whole = 0;
+  for (std::size_t c = 0; c < grid["columns"].size(); ++c) {
+    const Json& cell = grid["headerCells"][c];
+    const int cellLeft = originX + cell["left"].get<int>();
+    const int cellTop = originY + cell["top"].get<int>();
+    const int cellRight = originX + cell["right"].get<int>();
+    const int cellBottom = originY + cell["bottom"].get<int>();
+    // A cell that the window shows only in part (the scroll bar shows the rest) is not checked.
+    if (cellRight - cellLeft != grid["widths"][c].get<int>()) continue;
+    ++whole;
+    const std::string title = grid["columns"][c].get<std::string>();
+    const std::string at = path + ": the header's cell " + std::to_string(c) + " ('" + title + "')";
+    // Inside the cell's edges.
+    const int left = cellLeft + 1, top = cellTop + 1, right = cellRight - 1,
+              bottom = cellBottom - 1;
+    const std::uint32_t background = Background(bmp, left, top, right, bottom);
+    const Ink shown = InkOf(left, top, right, bottom, background, text,
+                            [&](int x, int y) { return bmp.Pixel(x, y); });
+    const std::optional<Ink> drawn = RenderText(title, grid["headerFont"], background, text);
+    if (!drawn) {
+      Fail(at + ": Windows does not draw it in " + grid["headerFont"].dump());
+      continue;
+    }
+    if (shown.count == 0) {
+      Fail(at + " shows no text");
+      continue;
+    }
+    std::size_t differ = 0;
+    if (shown.width != drawn->width || shown.height != drawn->height) {
+      differ = std::max(shown.count, drawn->count);
+    } else {
+      for (std::size_t i = 0; i < shown.at.size(); ++i) differ += shown.at[i] != drawn->at[i];
+    }
+    if (differ > std::max<std::size_t>(2, drawn->count / 50)) {
+      Fail(at + " does not show its text whole as its font draws it: " +
+           std::to_string(shown.width) + " x " + std::to_string(shown.height) +
+           " pixels of ink where the text has " + std::to_string(drawn->width) + " x " +
+           std::to_string(drawn->height) + ", " + std::to_string(differ) + " pixels differ");
+      continue;
+    }
+    const int inset = shown.left - drawn->left - cellLeft;
+    if (inset < 1 || inset > 4)
+      Fail(at + ": its text starts " + std::to_string(inset) +
+           " pixels into the cell, not at a grid cell's small inset");
+  }
+  // The form's widths (120, 200 and 30s) leave the first five cells whole in the window.
+  if (whole < 5)
+    Fail(path + ": the window shows only " + std::to_string(whole) +
+         " of the header's cells whole");
+  return true;
+}
+
+// The face that Windows gives for a font asked for by name: another one when the prefix does
+// not have it.
+std::string FaceGiven(const char* name, BYTE charset) {
+  const MemoryDc dc(CreateCompatibleDC(nullptr));
+  const GdiObject<HFONT> font(CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                          DEFAULT_PITCH, name));
+  if (dc == nullptr || font == nullptr) return "no font at all";
+  const Selected selected(dc.get(), font.get());
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc.get(), sizeof face, face);
+  return face;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,11 +587,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string run = argv[1];
+  // The title bars' buttons draw their symbols in Marlett: without it in the prefix they come
+  // out as the letters that stand for them.
+  if (const std::string face = FaceGiven("Marlett", SYMBOL_CHARSET); face != "Marlett")
+    Fail("the caption buttons' symbol font Marlett is not in the Wine prefix (" + face +
+         " stands in for it)");
   std::map<std::string, Json> lastMenu;  // by path
   int nativeMenus = 0, shots = 0;
   bool openedProject = false, openedUnit = false, dialogOpened = false, dialogClosed = false;
   bool dialogShown = false;
-  Json lastDialog, firstDialog;
+  Json lastDialog, firstDialog, lastNativeDialog;
+  int headerChecks = 0;
   int layouts = 0, nativeDialogs = 0, nativeWindows = 0;
   bool typedReachedModel = false, boxShown = false, folderShown = false, browsed = false;
   bool closedNatively = false, splashChecked = false, cursorChecked = false;
@@ -416,6 +643,7 @@ int main(int argc, char** argv) {
     }
     if (type == "native-dialog") {
       ++nativeDialogs;
+      lastNativeDialog = o;
       if (lastDialog.is_null())
         Fail("native-dialog without a dialog before it");
       else
@@ -463,6 +691,10 @@ int main(int argc, char** argv) {
           Fail("a form's screenshot without a dialog before it");
         else
           CheckLayout(o, lastDialog);
+        if (!lastNativeDialog.is_null() &&
+            CheckHeaderTexts(file, o, lastNativeDialog["controls"].value("RegStrGrid", Json())))
+          ++headerChecks;
+        lastNativeDialog = Json();  // it describes the windows of this picture only
       }
     }
   }
@@ -481,7 +713,7 @@ int main(int argc, char** argv) {
   if (!cursorChecked) Fail("the hourglass and the arrow were not set as real cursors");
   // The README's pictures: the Library units menu in columns of 20 and 4, the dialog's list
   // face with the demo's entries in its list, the About face; each where the form puts it.
-  Json shotDialog;
+  Json shotDialog, shotNative;
   std::vector<std::string> pictures;
   for (const std::string& line : Lines(run + "/pictures.jsonl")) {
     Json o = Json::parse(line, nullptr, false);
@@ -489,6 +721,7 @@ int main(int argc, char** argv) {
     const std::string type = o.value("type", "");
     if (type == "error") Fail("pictures: " + o["message"].get<std::string>());
     if (type == "dialog") shotDialog = o;
+    if (type == "native-dialog") shotNative = o;
     if (type != "screenshot") continue;
     pictures.push_back(o["file"].get<std::string>());
     CheckPicture(o["file"].get<std::string>(), o);
@@ -502,6 +735,11 @@ int main(int argc, char** argv) {
         continue;
       }
       CheckLayout(o, shotDialog);
+      if (!shotNative.is_null() &&
+          CheckHeaderTexts(o["file"].get<std::string>(), o,
+                           shotNative["controls"].value("RegStrGrid", Json())))
+        ++headerChecks;
+      shotNative = Json();  // it describes the windows of this picture only
       if (shotDialog["controls"]["RegStrGrid"]["rowCount"].get<int>() < 4)
         Fail("pictures: the dialog's list holds fewer than the demo's entries");
       // The directories as a user on Windows has them: drive C:, backslashes.
@@ -514,6 +752,9 @@ int main(int argc, char** argv) {
     }
   }
   if (pictures.size() != 3) Fail("expected 3 pictures, saw " + std::to_string(pictures.size()));
+  // config.bmp and the README's config.png.
+  if (headerChecks != 2)
+    Fail("expected the grid's header in 2 pictures, checked it in " + std::to_string(headerChecks));
 
   for (const std::string& line : Lines(run + "/nosplash.jsonl")) {
     Json o = Json::parse(line, nullptr, false);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The windows of qzhost.exe under Xvfb and Wine: the native menus follow the menu tree, a
 # native click runs the click path, the screenshots hold the open menus down to a submenu in
-# columns of 20 and nothing of the desktop, the configuration dialog is a real window that
-# follows its form both ways, with real message boxes, the shell's folder dialog, real cursors
+# columns of 20, the part of the window that holds them and nothing of the desktop, the
+# configuration dialog is a real window that follows its form both ways (its grid's header
+# texts whole in the pictures), with real message boxes, the shell's folder dialog, real cursors
 # and the splash window, and the demo and a dialog session give the same JSON with windows as
-# headless. GuiCheck.exe checks what qzhost printed.
+# headless. GuiCheck.exe checks what qzhost printed and the pictures.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
@@ -26,6 +27,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 180 "$wine" wineboot --init >/dev/null 2>&1
   timeout 60 "$wineserver" -w
 fi
+# Wine's own fonts (Debian's fonts-wine) where Windows keeps its fonts. Debian's Wine looks for
+# them under a name that does not resolve (Z:\usr\share\wine\../fonts, a "/" in a Windows
+# path), so without these links the prefix has neither Marlett, the symbol font of the title
+# bars' buttons (drawn as the letters "0 1 r" then), nor Tahoma and MS Sans Serif, the fonts of
+# the menus and the forms, which fontconfig's fonts stand in for.
+wine_fonts=/usr/share/wine/fonts
+if [ ! -f "$wine_fonts/marlett.ttf" ]; then
+  echo "Wine's fonts are missing from $wine_fonts: scripts/setup windows installs fonts-wine" >&2
+  exit 1
+fi
+for font in "$wine_fonts"/*; do
+  link="$WINEPREFIX/drive_c/windows/Fonts/$(basename "$font")"
+  [ -L "$link" ] || ln -s "$font" "$link"
+done
 # No window manager runs on the display: Wine draws the windows' frames and captions itself.
 if ! grep -q '"Decorated"="N"' "$WINEPREFIX/user.reg"; then
   timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
@@ -104,6 +119,7 @@ cat >"$run/pictures.qzs" <<SCRIPT
 screenshot '$(win "$run/menu.png")' &File '&Library units'
 click &Tools 'Configure Q&Z Expert...'
 dialog
+native-dialog
 screenshot '$(win "$run/config.png")'
 click AboutBtn
 dialog

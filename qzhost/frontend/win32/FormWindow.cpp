@@ -174,11 +174,15 @@ void FormWindow::Command(HWND from, UINT code) {
   if (NativeControl* native = Find(from)) native->Command(code);
 }
 
-void FormWindow::Notify(const NMHDR& header) {
-  if (NativeControl* native = Find(header.hwndFrom))
+LRESULT FormWindow::Notify(const NMHDR& header) {
+  if (NativeControl* native = Find(header.hwndFrom)) {
+    if (header.code == NM_CUSTOMDRAW)
+      return native->CustomDraw(reinterpret_cast<const NMCUSTOMDRAW&>(header));
     native->Notify(header);
-  else if (NativeControl* parent = Find(GetParent(header.hwndFrom)))
+  } else if (NativeControl* parent = Find(GetParent(header.hwndFrom))) {
     parent->NotifyFromChild(header);
+  }
+  return 0;
 }
 
 void FormWindow::Paint(HWND window) {
@@ -202,8 +206,7 @@ LRESULT FormWindow::HandleContainer(HWND window, UINT message, WPARAM wParam, LP
       if (lParam != 0) Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY:
-      Notify(*reinterpret_cast<const NMHDR*>(lParam));
-      return 0;
+      return Notify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (NativeControl* native = Find(item.hwndItem)) native->DrawItem(item);

@@ -98,7 +98,8 @@ class FormWindow final : public classlib::NativeView, private FormSite {
   NativeControl* Find(HWND window) const;
   NativeControl* Find(const classlib::TControl* control) const;
   void Command(HWND from, UINT code);
-  void Notify(const NMHDR& header);
+  // A WM_NOTIFY to a window that holds controls: its answer (a custom draw's, else 0).
+  LRESULT Notify(const NMHDR& header);
   void Paint(HWND window);
   // Runs a user's action on the model as a modal loop dispatches it.
   static void Dispatch(const std::function<void()>& act);

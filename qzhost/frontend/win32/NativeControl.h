@@ -17,6 +17,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +76,12 @@ class NativeControl : public classlib::NativeView {
   virtual void Notify(const NMHDR& header) { (void)header; }
   // A WM_NOTIFY from a child window that the window has of its own (a list view's header).
   virtual void NotifyFromChild(const NMHDR& header) { (void)header; }
+  // The window's NM_CUSTOMDRAW: what the kind draws itself at this stage, and what the window
+  // is to do (a CDRF_ value; CDRF_DODEFAULT: it draws as it would).
+  virtual LRESULT CustomDraw(const NMCUSTOMDRAW& draw) {
+    (void)draw;
+    return CDRF_DODEFAULT;
+  }
   // WM_DRAWITEM: draws an owner-drawn window.
   virtual void DrawItem(const DRAWITEMSTRUCT& item) { (void)item; }
   // WM_CTLCOLORSTATIC: the colour of the window's text in dc, where the kind sets one.

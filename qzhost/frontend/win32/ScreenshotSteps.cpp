@@ -1,5 +1,6 @@
 #include "ScreenshotSteps.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "Screenshot.h"
@@ -133,11 +134,16 @@ void ScreenshotSteps::Take(const std::map<HMENU, HWND>& open) {
   RECT main;
   GetWindowRect(window_, &main);
   shot.picture.windows.push_back(main);
+  LONG menusRight = main.left;
   for (std::size_t i = 1; i < menus.size(); ++i) {
     RECT r;
     GetWindowRect(open.at(menus[i]), &r);
     shot.picture.windows.push_back(r);
+    menusRight = std::max(menusRight, r.right);
   }
+  // The part of the main window that holds the menus: its title and menu bars from the left
+  // edge to the menus', not the empty width beyond them.
+  shot.picture.windows.front().right = std::min(main.right, menusRight);
   const int count = GetMenuItemCount(menus.back());
   HWND last = open.at(menus.back());
   for (int i = 0; i < count; ++i) {

@@ -31,12 +31,15 @@ class ScreenshotSteps {
   };
   // What a picture holds, in screen coordinates.
   struct Picture {
-    RECT picture{};             // the rectangle taken
-    std::vector<RECT> windows;  // the main window's, then the menus'
-    std::vector<RECT> items;    // of the last menu, by native position
+    RECT picture{};  // the rectangle taken
+    // The main window's, then the menus'; with menus open, only the part of the main window
+    // that holds them: from its left edge to the menus' right edge.
+    std::vector<RECT> windows;
+    std::vector<RECT> items;  // of the last menu, by native position
   };
 
-  // Saves the main window to path, with the menus of way open (none: the window alone).
+  // Saves the main window to path, with the menus of way open (none: the window alone); a
+  // picture of menus ends at their right edge, the rest of the window's width left out.
   // Throws CommandError saying why no picture was taken.
   Picture TakeMainWindow(const MenuWay& way, const std::string& path);
   // Saves form, a window in front of the main window, to path, once it is redrawn. Throws

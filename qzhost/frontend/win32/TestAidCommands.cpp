@@ -155,7 +155,8 @@ void TestAidCommands::Screenshot(CommandCall& call) {
     result["menu"] = menuPathJson;
     result["items"] = items;
   }
-  // The windows in the picture, in its coordinates: the main window's, then the menus'.
+  // The windows in the picture, in its coordinates: the main window's (with menus, the part of
+  // it that holds them), then the menus'.
   Json windows = Json::array();
   for (const RECT& w : shot.windows)
     windows.push_back({{"left", w.left - shot.picture.left},
