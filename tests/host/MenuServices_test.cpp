@@ -132,7 +132,8 @@ TEST_F(MenuServicesTest, AnInsertedItemGivesBackWhatItWasGiven) {
   EXPECT_EQ(item->GetName(), "MineItem") << "other texts keep their value";
 
   Ref<TIMenuItemIntf> separator = Insert(*tools, -1, "-");
-  const MenuNode* node = static_cast<MenuItemRef*>(separator.get())->node();
+  // The owning reference is the item itself.
+  const MenuNode* node = static_cast<MenuNode*>(separator.get());
   EXPECT_TRUE(node->IsSeparator());
 }
 
