@@ -2,9 +2,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "os/LargePages.h"
 
 namespace qzbench {
 
@@ -16,13 +19,18 @@ std::atomic<std::size_t> peak{0};
 // What a block costs the heap: its usable size and malloc's header before it.
 std::size_t Cost(void* block) { return malloc_usable_size(block) + sizeof(std::size_t); }
 
-void* Take(std::size_t bytes) {
-  void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block == nullptr) throw std::bad_alloc();
-  const std::size_t now = counted.fetch_add(Cost(block), std::memory_order_relaxed) + Cost(block);
+void Count(void* block) {
+  const std::size_t now = counted.fetch_add(Cost(block), std::memory_order_relaxed) + Cost(block) +
+                          os::LargeRegion::BytesMapped();
   std::size_t high = peak.load(std::memory_order_relaxed);
   while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
   }
+}
+
+void* Take(std::size_t bytes) {
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  Count(block);
   return block;
 }
 
@@ -33,10 +41,7 @@ void* TakeAligned(std::size_t bytes, std::align_val_t align) {
                      bytes == 0 ? 1 : bytes) != 0) {
     throw std::bad_alloc();
   }
-  const std::size_t now = counted.fetch_add(Cost(block), std::memory_order_relaxed) + Cost(block);
-  std::size_t high = peak.load(std::memory_order_relaxed);
-  while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
-  }
+  Count(block);
   return block;
 }
 
@@ -49,8 +54,9 @@ void Give(void* block) noexcept {
 }  // namespace
 
 std::size_t HeapCounted() { return counted.load(std::memory_order_relaxed); }
-std::size_t HeapPeak() { return peak.load(std::memory_order_relaxed); }
-void ResetHeapPeak() { peak.store(counted.load(std::memory_order_relaxed)); }
+std::size_t MemoryHeld() { return HeapCounted() + os::LargeRegion::BytesMapped(); }
+std::size_t HeapPeak() { return std::max(peak.load(std::memory_order_relaxed), MemoryHeld()); }
+void ResetHeapPeak() { peak.store(MemoryHeld()); }
 
 }  // namespace qzbench
 

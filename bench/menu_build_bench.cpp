@@ -41,7 +41,6 @@
 #include "MenuCheck.h"
 #include "Processes.h"
 #include "Summary.h"
-#include "os/LargePages.h"
 
 namespace qzbench {
 namespace {
@@ -145,8 +144,7 @@ std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePat
   session.WriteDirectoryMenu(tree.root, kMenuCaption, kAllFileTypes);
   const int threadsBefore = ThreadsNow();
   const std::size_t heapWithoutMenus = HeapInUse();
-  const std::size_t countedBefore = HeapCounted();
-  const std::size_t largeBefore = os::LargeRegion::BytesMapped();
+  const std::size_t heldBefore = MemoryHeld();
   bool refreshed = false;
   {
     ThreadSampler sampler;
@@ -167,10 +165,7 @@ std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePat
   if (heapWithMenu <= heapWithoutMenus) return "malloc keeps no statistics here";
   const auto items = static_cast<double>(figures.items);
   figures.bytesPerItem = static_cast<double>(heapWithMenu - heapWithoutMenus) / items;
-  // The large-page regions only grow while a menu is built: their end is their peak.
-  figures.peakBytesPerItem = static_cast<double>(peakCounted - countedBefore +
-                                                 os::LargeRegion::BytesMapped() - largeBefore) /
-                             items;
+  figures.peakBytesPerItem = static_cast<double>(peakCounted - heldBefore) / items;
   return "";
 }
 
