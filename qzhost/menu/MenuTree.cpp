@@ -21,8 +21,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-constexpr std::size_t kParts = 3;
-
 // A base-128 number, low seven bits first, the top bit set on every byte but the last.
 std::size_t PutLength(char* out, std::size_t length) {
   std::size_t n = 0;
@@ -49,29 +47,123 @@ std::size_t GetLength(const char*& in) {
   }
 }
 
-// The lengths of a block's three texts and where the first begins.
-const char* ReadHeader(const char* data, std::size_t (&lengths)[kParts]) {
-  for (std::size_t& length : lengths) length = GetLength(data);
-  return data;
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char OtherCase(char c) { return static_cast<char>(c ^ 0x20); }
+
+// A block: the caption's length (times two, plus one when the hint is spelled from the
+// caption), the name's length, then the caption and the name. A plain hint follows as its
+// length and its text. A spelled hint is its first character, the caption again with the
+// letters whose case differs marked in a bit mask (one bit per character of the caption), and
+// the rest after it: a file's hint below its folder ("/" + "Unit1" + ".pas" for the caption
+// "unit1") costs its first character, a bit per caption character and its extension.
+struct Layout {
+  std::string_view caption;
+  std::string_view name;
+  bool spelled = false;
+  std::string_view hint;                // plain
+  char first = 0;                       // spelled: the hint's first character,
+  const unsigned char* mask = nullptr;  // the case bits,
+  std::string_view rest;                // and what follows the caption
+  std::size_t bytes = 0;
+
+  std::size_t HintLength() const {
+    return spelled ? 1 + caption.size() + rest.size() : hint.size();
+  }
+  char HintAt(std::size_t i) const {
+    if (!spelled) return hint[i];
+    if (i == 0) return first;
+    if (i <= caption.size()) {
+      const std::size_t c = i - 1;
+      return (mask[c / 8] >> (c % 8) & 1) != 0 ? OtherCase(caption[c]) : caption[c];
+    }
+    return rest[i - 1 - caption.size()];
+  }
+};
+
+std::size_t MaskBytes(std::size_t captionLength) { return (captionLength + 7) / 8; }
+
+Layout Parse(const char* data) {
+  Layout layout;
+  const char* in = data;
+  const std::size_t head = GetLength(in);
+  layout.spelled = (head & 1) != 0;
+  const std::size_t captionLength = head >> 1;
+  const std::size_t nameLength = GetLength(in);
+  if (!layout.spelled) {
+    const std::size_t hintLength = GetLength(in);
+    layout.caption = {in, captionLength};
+    layout.name = {in + captionLength, nameLength};
+    layout.hint = {in + captionLength + nameLength, hintLength};
+    layout.bytes = static_cast<std::size_t>(in - data) + captionLength + nameLength + hintLength;
+    return layout;
+  }
+  layout.caption = {in, captionLength};
+  layout.name = {in + captionLength, nameLength};
+  in += captionLength + nameLength;
+  layout.first = *in++;
+  layout.mask = reinterpret_cast<const unsigned char*>(in);
+  in += MaskBytes(captionLength);
+  const std::size_t restLength = GetLength(in);
+  layout.rest = {in, restLength};
+  layout.bytes = static_cast<std::size_t>(in - data) + restLength;
+  return layout;
 }
 
-std::size_t BlockBytes(const char* data) {
-  std::size_t lengths[kParts];
-  const char* text = ReadHeader(data, lengths);
-  return static_cast<std::size_t>(text - data) + lengths[0] + lengths[1] + lengths[2];
+// Whether hint is its first character, the caption with some letters in the other case, and
+// the rest: then it is kept spelled from the caption.
+bool SpelledFrom(std::string_view hint, std::string_view caption) {
+  if (caption.empty() || hint.size() < 1 + caption.size()) return false;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    const char h = hint[1 + i];
+    if (h != caption[i] && !(IsAsciiLetter(caption[i]) && h == OtherCase(caption[i]))) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::string_view ItemTexts::Part(std::size_t which) const {
-  if (data_ == nullptr) return {};
-  std::size_t lengths[kParts];
-  const char* text = ReadHeader(data_, lengths);
-  for (std::size_t i = 0; i < which; ++i) text += lengths[i];
-  return {text, lengths[which]};
+std::string_view ItemTexts::caption() const {
+  return data_ != nullptr ? Parse(data_).caption : std::string_view();
 }
 
-std::size_t ItemTexts::AllocatedBytes() const { return data_ != nullptr ? BlockBytes(data_) : 0; }
+std::string_view ItemTexts::name() const {
+  return data_ != nullptr ? Parse(data_).name : std::string_view();
+}
+
+std::string ItemTexts::hint() const {
+  std::string text;
+  AppendHint(text);
+  return text;
+}
+
+void ItemTexts::AppendHint(std::string& out) const {
+  if (data_ == nullptr) return;
+  const Layout layout = Parse(data_);
+  if (!layout.spelled) {
+    out += layout.hint;
+    return;
+  }
+  const std::size_t length = layout.HintLength();
+  out.reserve(out.size() + length);
+  for (std::size_t i = 0; i < length; ++i) out += layout.HintAt(i);
+}
+
+std::size_t ItemTexts::HintLength() const {
+  return data_ != nullptr ? Parse(data_).HintLength() : 0;
+}
+
+bool ItemTexts::HintIs(std::string_view text) const {
+  if (data_ == nullptr) return text.empty();
+  const Layout layout = Parse(data_);
+  if (!layout.spelled) return layout.hint == text;
+  if (text.size() != layout.HintLength()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != layout.HintAt(i)) return false;
+  }
+  return true;
+}
+
+std::size_t ItemTexts::AllocatedBytes() const { return data_ != nullptr ? Parse(data_).bytes : 0; }
 
 // --- MenuTree::TextStore ----------------------------------------------------------------------
 
@@ -161,27 +253,40 @@ MenuNode* MenuTree::Allocate() {
 
 void MenuTree::AssignTexts(MenuNode* node, std::string_view caption, std::string_view name,
                            std::string_view hint) {
-  const std::string_view parts[kParts] = {caption, name, hint};
-  std::size_t header = 0;
-  std::size_t total = 0;
-  for (std::string_view part : parts) {
-    header += LengthBytes(part.size());
-    total += part.size();
-  }
+  const bool spelled = SpelledFrom(hint, caption);
+  const std::size_t rest = spelled ? hint.size() - 1 - caption.size() : 0;
+  const std::size_t bytes = LengthBytes(caption.size() * 2 + 1) + LengthBytes(name.size()) +
+                            caption.size() + name.size() +
+                            (spelled ? 1 + MaskBytes(caption.size()) + LengthBytes(rest) + rest
+                                     : LengthBytes(hint.size()) + hint.size());
   char* block = nullptr;
-  if (total > 0) {
+  if (!caption.empty() || !name.empty() || !hint.empty()) {
     // Written before the old block goes: the new texts may be views of it.
-    block = texts_.Allocate(header + total);
+    block = texts_.Allocate(bytes);
     char* out = block;
-    for (std::string_view part : parts) out += PutLength(out, part.size());
-    for (std::string_view part : parts) {
+    out += PutLength(out, caption.size() * 2 + (spelled ? 1 : 0));
+    out += PutLength(out, name.size());
+    if (!spelled) out += PutLength(out, hint.size());
+    for (std::string_view part : {caption, name}) {
       if (!part.empty()) std::memcpy(out, part.data(), part.size());
       out += part.size();
+    }
+    if (spelled) {
+      *out++ = hint[0];
+      std::memset(out, 0, MaskBytes(caption.size()));
+      for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (hint[1 + i] != caption[i]) out[i / 8] = static_cast<char>(out[i / 8] | (1 << (i % 8)));
+      }
+      out += MaskBytes(caption.size());
+      out += PutLength(out, rest);
+      if (rest > 0) std::memcpy(out, hint.data() + 1 + caption.size(), rest);
+    } else if (!hint.empty()) {
+      std::memcpy(out, hint.data(), hint.size());
     }
   }
   if (node->texts.data_ != nullptr) {
     char* old = const_cast<char*>(node->texts.data_);
-    texts_.Free(old, BlockBytes(old));
+    texts_.Free(old, node->texts.AllocatedBytes());
   }
   node->texts.data_ = block;
 }
@@ -192,18 +297,18 @@ namespace {
 bool HintBegins(const MenuNode* node, std::string_view text, std::size_t* length) {
   std::size_t before = 0;
   if (node->hintFromParent && !HintBegins(node->parent, text, &before)) return false;
-  const std::string_view own = node->texts.hint();
-  if (text.substr(before, own.size()) != own) return false;
-  *length = before + own.size();
+  const std::size_t own = node->texts.HintLength();
+  if (text.size() - before < own || !node->texts.HintIs(text.substr(before, own))) return false;
+  *length = before + own;
   return true;
 }
 
 }  // namespace
 
 std::string MenuTree::Hint(const MenuNode* node) {
-  if (!node->hintFromParent) return std::string(node->texts.hint());
+  if (!node->hintFromParent) return node->texts.hint();
   std::string hint = Hint(node->parent);
-  hint += node->texts.hint();
+  node->texts.AppendHint(hint);
   return hint;
 }
 
@@ -222,7 +327,10 @@ void MenuTree::SetHint(MenuNode* node, std::string_view hint) {
 }
 
 void MenuTree::SetCaption(MenuNode* node, std::string_view caption) {
-  AssignTexts(node, caption, node->texts.name(), node->texts.hint());
+  // The hint may be spelled from the old caption: it is taken out whole first.
+  const std::string hint = node->texts.hint();
+  const std::string text(caption);
+  AssignTexts(node, text, node->texts.name(), hint);
 }
 
 int MenuTree::ShortCut(const MenuNode* node) const {

@@ -45,19 +45,24 @@ class MenuTree;
 class MenuServices;
 
 // An item's caption, component name and hint, in one block of the tree's text store (none when
-// all three are empty): each length as a base-128 number (one byte below 128), then the texts
-// one after the other. The block belongs to the tree; the item only points at it.
+// all three are empty): the lengths as base-128 numbers (one byte below 128), then the texts.
+// A hint that is one character, the caption (letters in either case) and a rest, as a file's
+// path below its folder's is, keeps only its first character, a bit per caption character and
+// the rest. The block belongs to the tree; the item only points at it.
 class ItemTexts {
  public:
-  std::string_view caption() const { return Part(0); }
-  std::string_view name() const { return Part(1); }
-  std::string_view hint() const { return Part(2); }
+  std::string_view caption() const;
+  std::string_view name() const;
+  // The hint as kept (what follows the parent's hint where MenuNode::hintFromParent).
+  std::string hint() const;
+  void AppendHint(std::string& out) const;
+  std::size_t HintLength() const;
+  bool HintIs(std::string_view text) const;
   // Bytes of the block.
   std::size_t AllocatedBytes() const;
 
  private:
   friend class MenuTree;
-  std::string_view Part(std::size_t which) const;
   const char* data_ = nullptr;
 };
 
