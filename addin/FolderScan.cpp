@@ -78,12 +78,13 @@ std::unique_ptr<PreparedFolder> PreparedFolder::Make(const std::string& path,
       throw std::length_error("too long a name or too many names in " + path);
     if (folder->count % kBlock == 0) {
       folder->blocks.push_back(std::make_unique<Block>());
-      folder->blocks.back()->entries.reserve(
-          std::min(kBlock, listing.entries.size() - static_cast<std::size_t>(&raw - listing.entries.data())));
+      folder->blocks.back()->entries.reserve(std::min(
+          kBlock,
+          listing.entries.size() - static_cast<std::size_t>(&raw - listing.entries.data())));
     }
     Block& block = *folder->blocks.back();
-    block.entries.push_back(
-        {static_cast<std::uint32_t>(block.names.size()), static_cast<std::uint32_t>(name.size()), kind});
+    block.entries.push_back({static_cast<std::uint32_t>(block.names.size()),
+                             static_cast<std::uint32_t>(name.size()), kind});
     block.names.append(name);
     caption.clear();
     AppendCaption(caption, name, kind);
@@ -108,7 +109,14 @@ struct FolderPrefetch::Task {
   std::exception_ptr error;
   // The tasks of the folder's sub-directories, by entry, in the listing's order.
   std::vector<std::pair<std::size_t, Task*>> subs;
+  // The entry numbers along the path from the first folder: the scan takes the tasks in the
+  // order of these.
+  std::vector<std::uint32_t> place;
 };
+
+bool FolderPrefetch::ScanOrder::operator()(const Task* a, const Task* b) const {
+  return a->place < b->place;
+}
 
 FolderPrefetch::FolderPrefetch(unsigned workers, const TFileTypes& types)
     : types_(types), workers_(workers) {}
@@ -183,18 +191,23 @@ void FolderPrefetch::MakeReady(Task* task, std::unique_lock<std::mutex>& lock) {
       sub->path.reserve(folder->path.size() + folder->Name(entry).size() + 1);
       sub->path.append(folder->path).append(folder->Name(entry)) += classlib::PathDelim;
       sub->parent = task;
+      sub->place.reserve(task->place.size() + 1);
+      sub->place = task->place;
+      sub->place.push_back(static_cast<std::uint32_t>(entry));
       task->subs.emplace_back(entry, sub);
       queued.push_back(sub);
     }
     if (workers_ > 0 && !queued.empty() && !stopping_) {
-      queue_.insert(queue_.begin(), queued.begin(), queued.end());
+      queue_.insert(queued.begin(), queued.end());
       while (threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
-      work_.notify_all();
+      // One thread woken per folder queued, at most every thread.
+      for (std::size_t i = 0; i < std::min<std::size_t>(queued.size(), workers_); ++i)
+        work_.notify_one();
     }
     ahead_ += folder->count;
   }
   task->folder = std::move(folder);
-  ready_.notify_all();
+  if (awaited_ == task) ready_.notify_one();
 }
 
 void FolderPrefetch::Work() {
@@ -202,8 +215,8 @@ void FolderPrefetch::Work() {
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && ahead_ < kAheadEntries); });
     if (stopping_) return;
-    Task* task = queue_.front();
-    queue_.pop_front();
+    Task* task = *queue_.begin();
+    queue_.erase(queue_.begin());
     if (task->state == Task::State::kQueued) MakeReady(task, lock);
   }
 }
@@ -211,29 +224,36 @@ void FolderPrefetch::Work() {
 std::unique_ptr<PreparedFolder> FolderPrefetch::Take(Task* task) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (task->state == Task::State::kQueued) {
-    const auto queued = std::find(queue_.begin(), queue_.end(), task);
-    if (queued != queue_.end()) queue_.erase(queued);
+    queue_.erase(task);
     MakeReady(task, lock);
   }
-  ready_.wait(lock, [task] { return task->state != Task::State::kMaking; });
+  if (task->state == Task::State::kMaking) {
+    awaited_ = task;
+    ready_.wait(lock, [task] { return task->state != Task::State::kMaking; });
+    awaited_ = nullptr;
+  }
   if (task->state != Task::State::kReady) throw std::logic_error("FolderPrefetch: taken twice");
   task->state = Task::State::kTaken;
   if (task->error) std::rethrow_exception(task->error);
+  const bool full = ahead_ >= kAheadEntries;
   ahead_ -= task->folder->count;
-  work_.notify_all();
+  // The threads wait for room only when the folders ahead filled it.
+  if (full && ahead_ < kAheadEntries) work_.notify_all();
   return std::move(task->folder);
 }
 
 void FolderPrefetch::Done(Task* task) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const bool full = ahead_ >= kAheadEntries;
   for (const auto& sub : task->subs) Cancel(sub.second);
-  work_.notify_all();
+  if (full && ahead_ < kAheadEntries) work_.notify_all();
 }
 
 void FolderPrefetch::Cancel(Task* task) {
   switch (task->state) {
     case Task::State::kQueued:
-      task->state = Task::State::kDropped;  // the workers pass over it
+      queue_.erase(task);
+      task->state = Task::State::kDropped;
       break;
     case Task::State::kMaking:
       task->dropWhenReady = true;

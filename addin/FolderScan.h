@@ -8,12 +8,12 @@
 // listing while the menu it became grows.
 //
 // FolderPrefetch reads folders ahead of the scan: when a folder is made ready, its
-// sub-directories become tasks, queued first in the order of its listing, so that the pool works
-// along the order in which the scan will want them (the scan inserts each folder's entries in
-// that order and searches each sub-directory when its entry is reached). The scan takes each
-// folder from its task (Take): a folder made ready already is handed over, one being made is
-// waited for, and one not yet started is made on the scan's own thread. So nothing the scan does
-// to the menus changes its order: only the reading moves to other threads. A folder that leads
+// sub-directories become tasks, and the pool takes the queued task that the scan will want
+// first (the scan inserts each folder's entries in the listing's order and searches each
+// sub-directory when its entry is reached: depth first, in the order of the listings). The scan
+// takes each folder from its task (Take): a folder made ready already is handed over, one being
+// made is waited for, and one not yet started is made on the scan's own thread. So nothing the scan
+// does to the menus changes its order: only the reading moves to other threads. A folder that leads
 // back to a folder above it on its own path (a symbolic link) is listed but its sub-directories
 // are not queued. The pool holds at most about kAheadEntries entries of folders made ready and
 // not yet taken; the threads end when the object does, which the scan's end makes sure of.
@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -113,8 +114,14 @@ class FolderPrefetch {
   std::condition_variable work_;   // a task was queued, room was made, or the pool stops
   std::condition_variable ready_;  // a folder was made ready
   std::deque<std::unique_ptr<Task>> tasks_;
-  std::deque<Task*> queue_;  // tasks not started, the next first
+  // The tasks not started, in the order the scan will take them: by the entries' numbers along
+  // the path from the first folder (the scan's depth-first order).
+  struct ScanOrder {
+    bool operator()(const Task* a, const Task* b) const;
+  };
+  std::set<Task*, ScanOrder> queue_;
   std::size_t ahead_ = 0;    // entries made ready and not taken
+  Task* awaited_ = nullptr;  // the task the scan waits for, being made on another thread
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -291,20 +291,6 @@ void MenuTree::AssignTexts(MenuNode* node, std::string_view caption, std::string
   node->texts.data_ = block;
 }
 
-namespace {
-
-// Whether the whole hint of node begins text; *length receives that hint's length.
-bool HintBegins(const MenuNode* node, std::string_view text, std::size_t* length) {
-  std::size_t before = 0;
-  if (node->hintFromParent && !HintBegins(node->parent, text, &before)) return false;
-  const std::size_t own = node->texts.HintLength();
-  if (text.size() - before < own || !node->texts.HintIs(text.substr(before, own))) return false;
-  *length = before + own;
-  return true;
-}
-
-}  // namespace
-
 std::string MenuTree::Hint(const MenuNode* node) {
   if (!node->hintFromParent) return node->texts.hint();
   std::string hint = Hint(node->parent);
@@ -313,6 +299,7 @@ std::string MenuTree::Hint(const MenuNode* node) {
 }
 
 void MenuTree::SetHint(MenuNode* node, std::string_view hint) {
+  hintOf_ = nullptr;  // a whole hint changes
   // Children that keep only the rest of their hint keep their whole hint from now on.
   if (node->children != nullptr) {
     node->children->ForEach([this](MenuNode* child) {
@@ -357,12 +344,16 @@ void MenuTree::SetGroupIndex(MenuNode* node, int groupIndex) {
 
 MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   MenuNode* node = Allocate();
-  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest.
-  std::size_t parentHint = 0;
-  node->hintFromParent =
-      parent != bar_ && HintBegins(parent, item.hint, &parentHint) && parentHint > 0;
+  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest. The
+  // whole hint of the last parent is kept: a menu is filled one parent at a time.
+  if (parent != hintOf_ || parent->generation != hintGeneration_) {
+    hint_ = Hint(parent);
+    hintOf_ = parent;
+    hintGeneration_ = parent->generation;
+  }
+  node->hintFromParent = parent != bar_ && !hint_.empty() && item.hint.starts_with(hint_);
   AssignTexts(node, item.caption, item.name,
-              node->hintFromParent ? item.hint.substr(parentHint) : item.hint);
+              node->hintFromParent ? item.hint.substr(hint_.size()) : item.hint);
   node->onClick = std::move(item.onClick);
   node->parent = parent;
   SetShortCut(node, item.shortCut);

@@ -335,6 +335,11 @@ class MenuTree {
   std::size_t poolUsed_ = kPoolChunk;  // nodes handed out of the last chunk
   std::vector<MenuNode*> free_;
   TextStore texts_;
+  // The whole hint of the last parent an item was inserted below, while that node lives and no
+  // hint has been set since.
+  const MenuNode* hintOf_ = nullptr;
+  std::uint32_t hintGeneration_ = 0;
+  std::string hint_;
   std::unordered_map<const MenuNode*, Extras> extras_;
   MenuServices* services_ = nullptr;
   std::vector<std::size_t> ownerCounts_;
