@@ -1,5 +1,9 @@
 #include "FolderScan.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -41,10 +45,14 @@ int FileKindOf(std::string_view name, const TFileTypes& types) {
 
 void AppendCaption(std::string& out, std::string_view name, int kind) {
   if (name.empty()) return;
-  constexpr char kCaptionStops[] = {'.', classlib::PathDelim, ':', '\0'};
-  const std::size_t last = name.find_last_of(kCaptionStops);
-  if (kind == ikUnit && last != std::string_view::npos && name[last] == '.') {
-    for (char c : name.substr(0, last)) out += LowerAscii(c);
+  // The last of the caption's stops: ".", the path delimiter and ":".
+  std::size_t last = name.size();
+  while (last > 0 && name[last - 1] != '.' && name[last - 1] != classlib::PathDelim &&
+         name[last - 1] != ':') {
+    --last;
+  }
+  if (kind == ikUnit && last > 0 && name[last - 1] == '.') {
+    for (char c : name.substr(0, last - 1)) out += LowerAscii(c);
     return;
   }
   out += UpperAscii(name.front());
@@ -97,6 +105,21 @@ std::unique_ptr<PreparedFolder> PreparedFolder::Make(const std::string& path,
 
 // --- FolderPrefetch ---------------------------------------------------------------------------
 
+namespace {
+
+// The cores this process may run on: on Linux those of its affinity (taskset, a container's
+// cpuset), elsewhere the machine's.
+unsigned MachineCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 struct FolderPrefetch::Task {
   enum class State { kQueued, kMaking, kReady, kTaken, kDropped };
   std::string path;
@@ -138,8 +161,11 @@ unsigned FolderPrefetch::DefaultThreads() {
     const long threads = std::strtol(text, &end, 10);
     if (*end == '\0' && threads >= 1) return static_cast<unsigned>(std::min(threads, 64L));
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, 4u);
+  // Measured: on 2 cores a second thread shortens a scan of a million files by about a fifth;
+  // on 4, the scan and two readers are quickest, a third reader gains nothing.
+  const unsigned cores = MachineCores();
+  if (cores <= 1) return 1;
+  return cores <= 3 ? 2 : 3;
 }
 
 FolderPrefetch::Task* FolderPrefetch::Root(const std::string& path) {

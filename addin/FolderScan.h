@@ -98,8 +98,9 @@ class FolderPrefetch {
   // not searched) are dropped with all that was made ready below them.
   void Done(Task* task);
 
-  // The threads a scan runs by default, its own included: the machine's cores up to 4, or the
-  // number in the environment variable QZ_SCAN_THREADS (1: the scan reads every folder itself).
+  // The threads a scan runs, its own included: the number in the environment variable
+  // QZ_SCAN_THREADS (1: the scan reads every folder itself; at most 64), else from the cores it
+  // may run on: 1 on one core, 2 on two or three, 3 on more.
   static unsigned DefaultThreads();
 
  private:

@@ -133,13 +133,13 @@ TEST(FolderPrefetch, ThreadsComeFromTheMachineOrTheEnvironment) {
   SetScanThreads(nullptr);
   const unsigned machine = qz::FolderPrefetch::DefaultThreads();
   EXPECT_GE(machine, 1u);
-  EXPECT_LE(machine, 4u);
+  EXPECT_LE(machine, 3u);
   struct Case {
     const char* value;
     unsigned threads;
   };
-  const Case cases[] = {{"1", 1}, {"7", 7}, {"1000", 64}, {"0", machine}, {"two", machine},
-                        {"3x", machine}, {"", machine}};
+  const Case cases[] = {{"1", 1},         {"7", 7},        {"1000", 64}, {"0", machine},
+                        {"two", machine}, {"3x", machine}, {"", machine}};
   for (const Case& c : cases) {
     SetScanThreads(c.value);
     EXPECT_EQ(qz::FolderPrefetch::DefaultThreads(), c.threads) << '"' << c.value << '"';
