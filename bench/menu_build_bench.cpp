@@ -21,6 +21,7 @@
 // Options: --keep-trees=DIR (make the trees there and keep them; trees made there by an
 // earlier run are used again), --repetitions=N (default 5), --only=TEXT (only the trees whose
 // label contains TEXT), --all (the series of doubling trees as well as the four judged ones).
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -277,9 +278,16 @@ int Run(int argc, char** argv) {
   // The host's runs choose their own thread count, as a user's would.
   unsetenv("QZ_SCAN_THREADS");
   const std::vector<TreeSeries>& chosen = all ? AllSeries() : JudgedSeries();
-  const unsigned cores = std::thread::hardware_concurrency();
-  std::cout << "machine: " << cores << " cores, " << CpuModel()
-            << "\nload average at start: " << FirstLine("/proc/loadavg") << "\n";
+  // The cores the runs may use: those of the benchmark's affinity, which its children inherit
+  // (taskset -c 0,1 menu_build_bench measures a machine of two cores).
+  cpu_set_t affinity;
+  CPU_ZERO(&affinity);
+  const unsigned machineCores = std::thread::hardware_concurrency();
+  const unsigned cores = sched_getaffinity(0, sizeof affinity, &affinity) == 0
+                             ? static_cast<unsigned>(CPU_COUNT(&affinity))
+                             : machineCores;
+  std::cout << "machine: " << machineCores << " cores, " << CpuModel() << "; this run may use "
+            << cores << "\nload average at start: " << FirstLine("/proc/loadavg") << "\n";
 
   std::vector<TreeFigures> trees;
   for (const TreeSeries& series : chosen) {
