@@ -76,6 +76,8 @@ std::unique_ptr<PreparedFolder> PreparedFolder::Make(const std::string& path,
   folder->hasIdentity = listing.hasIdentity;
   folder->identity = listing.identity;
   if (!listed) return folder;
+  // Room for every entry, which most folders list (the captions are no longer than the names).
+  folder->order.Reserve(listing.entries.size(), listing.names.size());
   std::string caption;
   for (const os::DirListing::Entry& raw : listing.entries) {
     const std::string_view name = listing.Name(raw);
@@ -85,10 +87,13 @@ std::unique_ptr<PreparedFolder> PreparedFolder::Make(const std::string& path,
     if (name.size() > UINT16_MAX)
       throw std::length_error("too long a name or too many names in " + path);
     if (folder->count % kBlock == 0) {
+      const std::size_t left =
+          listing.entries.size() - static_cast<std::size_t>(&raw - listing.entries.data());
       folder->blocks.push_back(std::make_unique<Block>());
-      folder->blocks.back()->entries.reserve(std::min(
-          kBlock,
-          listing.entries.size() - static_cast<std::size_t>(&raw - listing.entries.data())));
+      folder->blocks.back()->entries.reserve(std::min(kBlock, left));
+      // The names of the block's entries, as long as the listing's on average.
+      folder->blocks.back()->names.reserve(std::min(kBlock, left) * listing.names.size() /
+                                           listing.entries.size());
     }
     Block& block = *folder->blocks.back();
     block.entries.push_back({static_cast<std::uint32_t>(block.names.size()),

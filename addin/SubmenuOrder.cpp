@@ -55,6 +55,13 @@ void SubmenuOrder::ReleaseBefore(int entry) {
   for (std::size_t block = 0; block < done / kBlock; ++block) places_[block].reset();
 }
 
+void SubmenuOrder::Reserve(std::size_t entries, std::size_t textBytes) {
+  if (listed_ != 0) return;
+  reserved_ = entries;
+  texts_.reserve(textBytes);
+  ends_.reserve(entries);
+}
+
 void SubmenuOrder::Add(bool isDirectory, std::string_view caption) {
   if (ranked_) throw std::logic_error("SubmenuOrder: an entry listed after Rank");
   if (texts_.size() + caption.size() > UINT32_MAX || listed_ >= kDirectoryBit)
@@ -64,8 +71,19 @@ void SubmenuOrder::Add(bool isDirectory, std::string_view caption) {
   char* out = texts_.data() + start;
   for (char c : caption) *out++ = UpperAscii(c);
   ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
-  if ((listed_ & (kBlock - 1)) == 0)
-    places_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlock));
+  const std::size_t inBlock = listed_ & (kBlock - 1);
+  if (inBlock == 0) {
+    // A listing known to be small gets a block of its own size.
+    lastBlock_ = listed_ + kBlock <= reserved_ || reserved_ <= listed_
+                     ? kBlock
+                     : std::max<std::size_t>(reserved_ - listed_, 1);
+    places_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(lastBlock_));
+  } else if (inBlock == lastBlock_) {
+    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(kBlock);
+    std::copy(places_.back().get(), places_.back().get() + inBlock, grown.get());
+    places_.back() = std::move(grown);
+    lastBlock_ = kBlock;
+  }
   ++listed_;
   Place(listed_ - 1) = isDirectory ? kDirectoryBit : 0;
 }

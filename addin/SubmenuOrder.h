@@ -31,6 +31,9 @@ namespace qz {
 
 class SubmenuOrder {
  public:
+  // Room for this many entries and bytes of caption text, before the first Add (a hint: more
+  // may come).
+  void Reserve(std::size_t entries, std::size_t textBytes);
   // Lists the next entry of the directory (a sub-directory when isDirectory, else a file) with
   // its caption; entries are numbered 0, 1, ... in the order they are listed. Before Rank only.
   void Add(bool isDirectory, std::string_view caption);
@@ -86,6 +89,8 @@ class SubmenuOrder {
   // Each entry's place in the sorted order of its group, with kDirectoryBit for a
   // sub-directory; before Rank, only kDirectoryBit. A released block is null.
   std::vector<std::unique_ptr<std::uint32_t[]>> places_;
+  std::size_t lastBlock_ = 0;  // entries the last block has room for (kBlock but for a small one)
+  std::size_t reserved_ = 0;
   std::size_t listed_ = 0;
   Places directories_;
   Places files_;

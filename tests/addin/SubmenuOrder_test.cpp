@@ -119,11 +119,12 @@ TEST(SubmenuOrderUse, RefusesAnEntryListedAfterRankOrInsertedTwice) {
 }
 
 // The places of entries the scan has passed go back a block at a time; those after them keep
-// giving the same positions.
+// giving the same positions, also where fewer entries were reserved than came.
 TEST(SubmenuOrderUse, ReleasedEntriesAreRefusedAndTheRestStayAsTheyWere) {
   constexpr int kEntries = 10000;
   qz::SubmenuOrder order;
   qz::SubmenuOrder whole;
+  order.Reserve(100, 500);  // fewer than come: its first block grows
   for (int i = 0; i < kEntries; ++i) {
     const std::string caption = "u" + std::to_string((i * 7919) % kEntries);
     order.Add(i % 10 == 0, caption);
