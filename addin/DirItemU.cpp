@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DestructionGuard.h"
+#include "FolderScan.h"
 #include "SubmenuOrder.h"
 #include "classlib/SysUtils.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr ide::TIMenuFlags kEnabledVisible = ide::mfEnabled | ide::mfVisible;
 // Every 20th position of a submenu starts a new column.
 constexpr int kColumnLength = 20;
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether the forward scan of the sorted insertion takes the position of existing for a new
 // item: a new sub-directory goes before the first file item and before the first sub-directory
@@ -40,16 +39,6 @@ int ScanForPosition(ide::TIMenuItemIntf& parent, const std::string& newCaption, 
     if (existing && TakesPosition(*existing, newCaption, kind)) return i;
   }
   return -1;
-}
-
-// The kind of a file from its extension, each test made only when its flag is set; 0 when the
-// file is not listed.
-int FileKind(const std::string& name, const TFileTypes& types) {
-  const std::string extension = classlib::ExtractFileExt(name);
-  if (types.ShowDpr && classlib::CompareText(extension, ".DPR") == 0) return ikProject;
-  if (types.ShowDpk && classlib::CompareText(extension, ".DPK") == 0) return ikPackage;
-  if (types.ShowPas && classlib::CompareText(extension, ".PAS") == 0) return ikUnit;
-  return 0;
 }
 
 }  // namespace
@@ -122,91 +111,71 @@ void TDirectoryMenuItems::ScanDirectory(const std::string& Dir, ide::TIMenuItemI
   if (Dir.empty()) return;
   std::string path = Dir;
   if (path.back() != classlib::PathDelim) path += classlib::PathDelim;
+  // The folders are read ahead on the pool's threads while the menu is built here; the threads
+  // end with the pool, before this returns.
+  const unsigned threads = FFileTypes.ShowSubDirs ? FolderPrefetch::DefaultThreads() : 1;
+  FolderPrefetch prefetch(threads - 1, FFileTypes);
+  ScanFolder(prefetch, prefetch.Root(path), Parent);
+}
+
+void TDirectoryMenuItems::ScanFolder(FolderPrefetch& prefetch, FolderPrefetch::Task* task,
+                                     ide::TIMenuItemIntf& Parent) {
+  // The folder is listed whole first: its entries in the order of the search. Inserting them
+  // then goes in that same order, each sub-directory searched when its entry is reached; the
+  // order in memory was ranked from the whole listing, and no directory handle stays open while
+  // the sub-directories are searched.
+  const std::unique_ptr<PreparedFolder> folder = prefetch.Take(task);
+  struct DoneOnExit {
+    FolderPrefetch& prefetch;
+    FolderPrefetch::Task* task;
+    ~DoneOnExit() { prefetch.Done(task); }
+  } doneOnExit{prefetch, task};
 
   // A symbolic link that leads back to a directory already being searched on this path would
   // make the scan recurse forever: such a directory is not searched again, so its item stays
   // empty and is pruned like any empty sub-directory.
-  const std::optional<os::FileId> identity = os::IdentityOf(path);
-  if (identity) {
-    if (std::find(FSearchPath.begin(), FSearchPath.end(), *identity) != FSearchPath.end()) return;
-    FSearchPath.push_back(*identity);
+  if (folder->hasIdentity) {
+    if (std::find(FSearchPath.begin(), FSearchPath.end(), folder->identity) != FSearchPath.end())
+      return;
+    FSearchPath.push_back(folder->identity);
   }
   struct PopOnExit {
     std::vector<os::FileId>* path;
     ~PopOnExit() {
       if (path != nullptr) path->pop_back();
     }
-  } popOnExit{identity ? &FSearchPath : nullptr};
-
-  // The directory is listed whole first: its entries in the order of the search, each with its
-  // name and caption in one buffer. Inserting them then goes in that same order, each
-  // sub-directory searched when its entry is reached; the order in memory ranks the listing
-  // once, and no directory handle stays open while the sub-directories are searched.
-  struct Listed {
-    std::uint32_t name;  // in text, followed by the caption
-    std::uint16_t nameLength;
-    std::uint16_t captionLength;
-    int kind;
-  };
-  std::vector<Listed> listing;
-  std::string text;
-  SubmenuOrder order;
-  {
-    classlib::TSearchRec rec;
-    if (classlib::FindFirst(path + "*.*", classlib::faReadOnly | classlib::faDirectory, rec,
-                            classlib::TFindDetail::fdKindsOnly) == 0) {
-      do {
-        int kind = ikDirectory;
-        if ((rec.Attr & classlib::faDirectory) != 0) {
-          if (!FFileTypes.ShowSubDirs || rec.Name == "." || rec.Name == "..") continue;
-        } else {
-          kind = FileKind(rec.Name, FFileTypes);
-          if (kind == 0) continue;  // not a listed kind of file
-        }
-        if (rec.Name.empty()) continue;
-        const std::string caption = MakeCaption(rec.Name, kind);
-        if (rec.Name.size() > UINT16_MAX || text.size() + 2 * rec.Name.size() > UINT32_MAX)
-          throw std::length_error("too long a name or too many names in " + path);
-        listing.push_back({static_cast<std::uint32_t>(text.size()),
-                           static_cast<std::uint16_t>(rec.Name.size()),
-                           static_cast<std::uint16_t>(caption.size()), kind});
-        text.append(rec.Name).append(caption);
-        order.Add(kind == ikDirectory, caption);
-      } while (classlib::FindNext(rec) == 0);
-    }
-    classlib::FindClose(rec);
-  }
-  order.Rank();
-  // Room for this directory's items at once, growing geometrically across directories.
-  if (FItems.capacity() < FItems.size() + listing.size())
-    FItems.reserve(std::max(FItems.size() + listing.size(), 2 * FItems.capacity()));
+  } popOnExit{folder->hasIdentity ? &FSearchPath : nullptr};
 
   // The order in memory matches the live submenu while Parent is new and empty here and only
   // this scan changes it.
-  SubmenuOrder* known = Parent.GetItemCount() == 0 ? &order : nullptr;
+  SubmenuOrder* known = Parent.GetItemCount() == 0 ? &folder->order : nullptr;
   std::string caption;
   std::string fullPath;
-  for (std::size_t entry = 0; entry < listing.size(); ++entry) {
-    const Listed& listed = listing[entry];
-    fullPath.assign(path).append(text, listed.name, listed.nameLength);
-    caption.assign(text, listed.name + listed.nameLength, listed.captionLength);
+  for (std::size_t entry = 0; entry < folder->count; ++entry) {
+    const std::string_view name = folder->Name(entry);
+    const int kind = folder->At(entry).kind;
+    fullPath.assign(folder->path).append(name);
+    caption.clear();
+    AppendCaption(caption, name, kind);
     const int number = static_cast<int>(entry);
-    ide::TIMenuItemIntf* item = InsertSorted(Parent, known, number, caption, fullPath, listed.kind);
-    if (item == nullptr || listed.kind != ikDirectory)
-      continue;  // a directory not inserted is not searched
-    ScanDirectory(fullPath, *item);
-    if (item->GetItemCount() == 0) {
-      // Prune the empty sub-directory: release its owning reference, which removes it.
-      for (auto it = FItems.end(); it != FItems.begin();) {
-        --it;
-        if (it->get() == item) {
-          it->Free();
-          FItems.erase(it);
-          break;
+    ide::TIMenuItemIntf* item = InsertSorted(Parent, known, number, caption, fullPath, kind);
+    if (item != nullptr && kind == ikDirectory) {
+      ScanFolder(prefetch, prefetch.Sub(task, entry), *item);
+      if (item->GetItemCount() == 0) {
+        // Prune the empty sub-directory: release its owning reference, which removes it.
+        for (auto it = FItems.end(); it != FItems.begin();) {
+          --it;
+          if (it->get() == item) {
+            it->Free();
+            FItems.erase(it);
+            break;
+          }
         }
+        if (known != nullptr) known->Erase(number);
       }
-      if (known != nullptr) known->Erase(number);
     }
+    // A directory not inserted is not searched. Whole blocks of the listing that are done go.
+    if ((entry + 1) % PreparedFolder::kBlock == 0) folder->ReleaseBefore(entry + 1);
   }
 
   for (int position = kColumnLength; Parent.GetItemCount() > position; position += kColumnLength) {
@@ -266,13 +235,8 @@ ide::TIMenuItemIntf* TDirectoryMenuItems::InsertSorted(ide::TIMenuItemIntf& Pare
 }
 
 std::string TDirectoryMenuItems::MakeCaption(const std::string& Name, int Kind) {
-  constexpr char kCaptionStops[] = {'.', classlib::PathDelim, ':', '\0'};
-  const std::size_t last = Name.find_last_of(kCaptionStops);
-  if (Kind == ikUnit && last != std::string::npos && Name[last] == '.') {
-    return classlib::LowerCase(std::string_view(Name).substr(0, last));
-  }
-  std::string caption = classlib::LowerCase(Name);
-  if (!caption.empty()) caption.front() = UpperAscii(Name.front());
+  std::string caption;
+  AppendCaption(caption, Name, Kind);
   return caption;
 }
 

@@ -14,17 +14,17 @@
 // hint; a click is resolved from the clicked item alone.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "FolderScan.h"
 #include "QZConsts.h"
 #include "classlib/Classes.h"
 #include "ide/ToolIntf.h"
 #include "os/FileSystem.h"
 
 namespace qz {
-
-class SubmenuOrder;
 
 class TDirectoryMenuItems : public classlib::TObject {
  public:
@@ -54,6 +54,8 @@ class TDirectoryMenuItems : public classlib::TObject {
   void Rebuild(const std::string& Directory, const std::string& Caption,
                const TFileTypes& FileTypes);
   void ClearItems();
+  // Builds the submenu of Parent from Dir and, when sub-directories are shown, everything below
+  // it.
   void ScanDirectory(const std::string& Dir, ide::TIMenuItemIntf& Parent);
   // Inserts one item at its sorted place in Parent and records it in FItems. Returns the new
   // item (owned by FItems), or null when Name is empty or the host inserted nothing.
@@ -69,11 +71,15 @@ class TDirectoryMenuItems : public classlib::TObject {
   ide::TIMenuItemIntf* InsertSorted(ide::TIMenuItemIntf& Parent, SubmenuOrder*& order, int entry,
                                     const std::string& caption, const std::string& FullPath,
                                     int Kind);
+  // Inserts the entries of task's folder into Parent, searching each sub-directory inserted.
+  void ScanFolder(FolderPrefetch& prefetch, FolderPrefetch::Task* task,
+                  ide::TIMenuItemIntf& Parent);
   // Runs the destruction steps; shared by the destructor and a failed construction.
   void DestroyItems();
 
   ide::Ref<ide::TIMenuItemIntf> FRootItem;
-  std::vector<ide::Ref<ide::TIMenuItemIntf>> FItems;
+  // In blocks: no copy of the whole as it grows, no room reserved far beyond the items.
+  std::deque<ide::Ref<ide::TIMenuItemIntf>> FItems;
   std::string FCaption;
   std::string FDirectory;
   TFileTypes FFileTypes;

@@ -40,16 +40,52 @@ struct SortKey {
 
 }  // namespace
 
+std::uint32_t& SubmenuOrder::Place(std::size_t entry) {
+  if (entry >= listed_ || !places_[entry >> kBlockBits])
+    throw std::out_of_range("SubmenuOrder: no such entry");
+  return places_[entry >> kBlockBits][entry & (kBlock - 1)];
+}
+
+std::uint32_t SubmenuOrder::Place(std::size_t entry) const {
+  return const_cast<SubmenuOrder*>(this)->Place(entry);
+}
+
+void SubmenuOrder::ReleaseBefore(int entry) {
+  const std::size_t done = entry < 0 ? 0 : std::min(static_cast<std::size_t>(entry), listed_);
+  for (std::size_t block = 0; block < done / kBlock; ++block) places_[block].reset();
+}
+
+void SubmenuOrder::Reserve(std::size_t entries, std::size_t textBytes) {
+  if (listed_ != 0) return;
+  reserved_ = entries;
+  texts_.reserve(textBytes);
+  ends_.reserve(entries);
+}
+
 void SubmenuOrder::Add(bool isDirectory, std::string_view caption) {
   if (ranked_) throw std::logic_error("SubmenuOrder: an entry listed after Rank");
-  if (texts_.size() + caption.size() > UINT32_MAX || places_.size() >= kDirectoryBit)
+  if (texts_.size() + caption.size() > UINT32_MAX || listed_ >= kDirectoryBit)
     throw std::length_error("too many entries or too much caption text for one submenu");
   const std::size_t start = texts_.size();
   texts_.resize(start + caption.size());
   char* out = texts_.data() + start;
   for (char c : caption) *out++ = UpperAscii(c);
   ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
-  places_.push_back(isDirectory ? kDirectoryBit : 0);
+  const std::size_t inBlock = listed_ & (kBlock - 1);
+  if (inBlock == 0) {
+    // A listing known to be small gets a block of its own size.
+    lastBlock_ = listed_ + kBlock <= reserved_ || reserved_ <= listed_
+                     ? kBlock
+                     : std::max<std::size_t>(reserved_ - listed_, 1);
+    places_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(lastBlock_));
+  } else if (inBlock == lastBlock_) {
+    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(kBlock);
+    std::copy(places_.back().get(), places_.back().get() + inBlock, grown.get());
+    places_.back() = std::move(grown);
+    lastBlock_ = kBlock;
+  }
+  ++listed_;
+  Place(listed_ - 1) = isDirectory ? kDirectoryBit : 0;
 }
 
 void SubmenuOrder::Rank() {
@@ -59,11 +95,11 @@ void SubmenuOrder::Rank() {
     const std::uint32_t start = entry == 0 ? 0 : ends_[entry - 1];
     return std::string_view(texts_).substr(start, ends_[entry] - start);
   };
-  std::vector<SortKey> keys(places_.size());
+  std::vector<SortKey> keys(listed_);
   for (std::uint32_t group : {kDirectoryBit, std::uint32_t{0}}) {
     std::size_t n = 0;
-    for (std::uint32_t entry = 0; entry < places_.size(); ++entry) {
-      if ((places_[entry] & kDirectoryBit) == group) keys[n++] = {PrefixOf(text(entry)), entry};
+    for (std::uint32_t entry = 0; entry < listed_; ++entry) {
+      if ((Place(entry) & kDirectoryBit) == group) keys[n++] = {PrefixOf(text(entry)), entry};
     }
     // Equal captions keep the listing's order, which is the order of their insertion.
     std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n),
@@ -76,7 +112,7 @@ void SubmenuOrder::Rank() {
                 return a.entry < b.entry;
               });
     for (std::size_t place = 0; place < n; ++place)
-      places_[keys[place].entry] = group | static_cast<std::uint32_t>(place);
+      Place(keys[place].entry) = group | static_cast<std::uint32_t>(place);
     (group != 0 ? directories_ : files_).Reset(n);
   }
   // The texts served the sort only.
@@ -85,20 +121,20 @@ void SubmenuOrder::Rank() {
 }
 
 int SubmenuOrder::PositionFor(int entry) const {
-  const std::uint32_t place = places_.at(static_cast<std::size_t>(entry));
+  const std::uint32_t place = Place(static_cast<std::size_t>(entry));
   if ((place & kDirectoryBit) != 0) return directories_.CountBefore(place & ~kDirectoryBit);
   return directories_.Total() + files_.CountBefore(place);
 }
 
 void SubmenuOrder::Insert(int entry) {
-  const std::uint32_t place = places_.at(static_cast<std::size_t>(entry));
+  const std::uint32_t place = Place(static_cast<std::size_t>(entry));
   const bool taken =
       (place & kDirectoryBit) != 0 ? directories_.Take(place & ~kDirectoryBit) : files_.Take(place);
   if (!taken) throw std::logic_error("SubmenuOrder: an entry inserted twice");
 }
 
 void SubmenuOrder::Erase(int entry) {
-  const std::uint32_t place = places_.at(static_cast<std::size_t>(entry));
+  const std::uint32_t place = Place(static_cast<std::size_t>(entry));
   if ((place & kDirectoryBit) != 0) {
     directories_.Free(place & ~kDirectoryBit);
   } else {

@@ -16,11 +16,13 @@
 // tree of n / 64 counts, small enough to stay in the cache for a million entries, where an
 // ordered tree of the captions themselves would miss it on every insertion.
 //
-// Owns its texts and counts; borrows nothing. Freed when the submenu is done.
+// Owns its texts and counts; borrows nothing. Freed when the submenu is done; what it keeps of
+// the entries the scan has passed goes back as it goes (ReleaseBefore).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,9 @@ namespace qz {
 
 class SubmenuOrder {
  public:
+  // Room for this many entries and bytes of caption text, before the first Add (a hint: more
+  // may come).
+  void Reserve(std::size_t entries, std::size_t textBytes);
   // Lists the next entry of the directory (a sub-directory when isDirectory, else a file) with
   // its caption; entries are numbered 0, 1, ... in the order they are listed. Before Rank only.
   void Add(bool isDirectory, std::string_view caption);
@@ -42,8 +47,12 @@ class SubmenuOrder {
   // Records that the inserted entry was taken out again (a pruned sub-directory).
   void Erase(int entry);
 
+  // The scan is done with the entries before entry (inserted or passed over): their places
+  // are given back, a block at a time. Those entries may not be asked about again.
+  void ReleaseBefore(int entry);
+
   int Count() const { return directories_.Total() + files_.Total(); }
-  int Listed() const { return static_cast<int>(places_.size()); }
+  int Listed() const { return static_cast<int>(listed_); }
 
  private:
   // Which places of one group are taken: a bit per place, and a Fenwick tree over the number
@@ -67,13 +76,22 @@ class SubmenuOrder {
   };
 
   static constexpr std::uint32_t kDirectoryBit = std::uint32_t{1} << 31;
+  // The places in blocks of kBlock entries, so that a large listing gives them back as the
+  // scan goes.
+  static constexpr std::size_t kBlockBits = 12;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+  std::uint32_t& Place(std::size_t entry);
+  std::uint32_t Place(std::size_t entry) const;
 
   // Until Rank: each entry's upper-cased caption, one after the other, and where each ends.
   std::string texts_;
   std::vector<std::uint32_t> ends_;
   // Each entry's place in the sorted order of its group, with kDirectoryBit for a
-  // sub-directory; before Rank, only kDirectoryBit.
-  std::vector<std::uint32_t> places_;
+  // sub-directory; before Rank, only kDirectoryBit. A released block is null.
+  std::vector<std::unique_ptr<std::uint32_t[]>> places_;
+  std::size_t lastBlock_ = 0;  // entries the last block has room for (kBlock but for a small one)
+  std::size_t reserved_ = 0;
+  std::size_t listed_ = 0;
   Places directories_;
   Places files_;
   bool ranked_ = false;

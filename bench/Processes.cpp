@@ -90,13 +90,19 @@ struct Report {
 };
 
 // Runs one program as the runner: fork, exec, wait. words[0] is the file for its standard
-// input, the rest the program and its arguments.
+// input, words[1] the number of environment settings that follow, then the settings, then the
+// program and its arguments.
 Report RunHere(std::vector<std::string> words) {
-  if (words.size() < 2) return {0, 0, -1};
-  const std::string input = words.front();
-  words.erase(words.begin());
+  if (words.size() < 3) return {0, 0, -1};
+  const std::string input = words[0];
+  const std::size_t settings = std::stoul(words[1]);
+  if (words.size() < 3 + settings) return {0, 0, -1};
+  std::vector<char*> environment;
+  for (std::size_t i = 0; i < settings; ++i) environment.push_back(words[2 + i].data());
+  for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
+  environment.push_back(nullptr);
   std::vector<char*> pointers;
-  for (std::string& word : words) pointers.push_back(word.data());
+  for (std::size_t i = 2 + settings; i < words.size(); ++i) pointers.push_back(words[i].data());
   pointers.push_back(nullptr);
   SpawnActions actions;
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, input.c_str(), O_RDONLY, 0);
@@ -104,7 +110,8 @@ Report RunHere(std::vector<std::string> words) {
   posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const double start = NowMilliseconds();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, pointers[0], actions.get(), nullptr, pointers.data(), environ) != 0)
+  if (posix_spawnp(&pid, pointers[0], actions.get(), nullptr, pointers.data(),
+                   environment.data()) != 0)
     return {0, 0, -1};
   int status = 0;
   rusage usage{};
@@ -156,10 +163,12 @@ void StartRunner() {
   fromRunner = replies[0];
 }
 
-TimedRun RunTimed(const std::vector<std::string>& argv, const std::string& input) {
+TimedRun RunTimed(const std::vector<std::string>& argv, const std::string& input,
+                  const std::vector<std::string>& environment) {
   TimedRun run;
   Report report{};
-  std::vector<std::string> words{input};
+  std::vector<std::string> words{input, std::to_string(environment.size())};
+  words.insert(words.end(), environment.begin(), environment.end());
   words.insert(words.end(), argv.begin(), argv.end());
   if (toRunner < 0) {
     report = RunHere(words);  // no runner: the peak includes this process's

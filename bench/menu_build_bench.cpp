@@ -1,25 +1,33 @@
 // menu_build_bench: how long the host takes, end to end, to start, build one directory menu
-// and release it, against find(1) on the same tree and against the floor (a bare listing
-// without stat), and how much heap one menu item costs. At the end it prints the medians and
-// every target with PASS or FAIL; the exit status is 0 when all passed.
+// and release it, against find(1), bfs(1) and fd(1) on the same tree and against the floor (a
+// bare listing without stat), with the scan's threads and with one thread, and how much heap one
+// menu item costs at the build's peak and after it. At the end it prints the medians and every
+// target with PASS or FAIL; the exit status is 0 when all passed.
 //
 // For every generated tree, in this order:
-//   1. In-process: a qzhost::Ide with the real add-in and a hive of its own; the heap is read
-//      before and after one Refresh that builds the menu from an entry written into the hive,
-//      and the menu is checked (item count, order, column breaks, no empty sub-directory).
+//   1. In-process: a qzhost::Ide with the real add-in and a hive of its own; the heap is counted
+//      before, during (its peak) and after one Refresh that builds the menu from an entry
+//      written into the hive, the process's threads are sampled while it builds, and the menu
+//      is checked (item count, order, column breaks, no empty sub-directory).
 //   2. End to end, repeated: `qzhost --registry HIVE </dev/null` with that hive (one entry),
-//      then `find TREE -name '*.pas'`, then the floor walk, then the host's start-up alone
-//      (a hive without entries) and the host writing its whole menu (`qzhost --json` with the
-//      command `menu`), one after the other in each repetition, so that each repetition is one
-//      side-by-side sample. The dump's cost is the difference between the last run and the
-//      first, the build's own cost that between the first and the start-up.
+//      the same with one scan thread (QZ_SCAN_THREADS=1), `find TREE -name '*.pas'`,
+//      `bfs TREE -name '*.pas'`, `fdfind -u -g '*.pas' TREE`, the floor walk, the host's
+//      start-up alone (a hive without entries) and the host writing its whole menu
+//      (`qzhost --json` with the command `menu`), one after the other in each repetition, so
+//      that each repetition is one side-by-side sample. The dump's cost is the difference
+//      between the last run and the first, the build's own cost that between the first and
+//      the start-up.
 //
 // Options: --keep-trees=DIR (make the trees there and keep them; trees made there by an
 // earlier run are used again), --repetitions=N (default 5), --only=TEXT (only the trees whose
-// label contains TEXT).
+// label contains TEXT), --all (the series of doubling trees as well as the four judged ones).
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -29,6 +37,7 @@
 #include <vector>
 
 #include "GeneratedTrees.h"
+#include "HeapCounter.h"
 #include "HostSession.h"
 #include "MenuCheck.h"
 #include "Processes.h"
@@ -40,7 +49,19 @@ namespace {
 constexpr const char* kMenuCaption = "Bench Tree";
 constexpr const char* kAllFileTypes = "1111";  // .DPR, .DPK, .PAS and sub-directories
 
-const std::vector<TreeSeries>& Series() {
+// The four trees the targets are judged on, by default; with --all, the series of trees that
+// double their files step by step around them.
+const std::vector<TreeSeries>& JudgedSeries() {
+  static const std::vector<TreeSeries> series = {
+      {"flat", {{"flat_20000", 20000, 0}}},
+      {"flat, large", {{"flat_1000000", 1000000, 0}}},
+      {"nested, 50 files per directory", {{"nested_100000_in_2000", 100000, 2000}}},
+      {"nested, 100 files per directory", {{"nested_1000000_in_10000", 1000000, 10000}}},
+  };
+  return series;
+}
+
+const std::vector<TreeSeries>& AllSeries() {
   static const std::vector<TreeSeries> series = {
       {"flat", {{"flat_20000", 20000, 0}, {"flat_40000", 40000, 0}}},
       {"flat, large",
@@ -78,24 +99,74 @@ std::string CheckBuild(HostSession& session, const GeneratedTree& tree) {
   return "";
 }
 
+// The threads of this process now, from /proc/self/status; 0 when it cannot be read.
+int ThreadsNow() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  }
+  return 0;
+}
+
+// Samples the process's threads every 200 microseconds from a thread of its own while it
+// lives; most() is the largest count seen, the sampler itself left out.
+class ThreadSampler {
+ public:
+  ThreadSampler()
+      : sampler_([this] {
+          while (!stop_.load()) {
+            const int now = ThreadsNow() - 1;
+            if (now > most_.load()) most_.store(now);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~ThreadSampler() { Stop(); }
+  ThreadSampler(const ThreadSampler&) = delete;
+  ThreadSampler& operator=(const ThreadSampler&) = delete;
+  void Stop() {
+    stop_.store(true);
+    if (sampler_.joinable()) sampler_.join();
+  }
+  int most() const { return most_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> most_{0};
+  std::thread sampler_;
+};
+
 // Step 1: writes the entry into a new hive at hivePath, builds the menu in-process once, checks
-// it and measures its heap. Returns a fault, or "".
+// it and measures its heap and threads. Returns a fault, or "".
 std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePath,
                            TreeFigures& figures) {
   HostSession session(hivePath, QZ_ADDIN_PATH);
   if (!session.Start()) return "the IDE did not start: " + session.errors();
   const std::size_t ownItems = session.ide().menu().CountAddInItems();
-  const std::size_t heapWithoutMenus = HeapInUse();
   session.WriteDirectoryMenu(tree.root, kMenuCaption, kAllFileTypes);
-  if (!session.Refresh()) return "Refresh failed: " + session.errors();
+  const int threadsBefore = ThreadsNow();
+  const std::size_t heapWithoutMenus = HeapInUse();
+  const std::size_t heldBefore = MemoryHeld();
+  bool refreshed = false;
+  {
+    ThreadSampler sampler;
+    ResetHeapPeak();
+    refreshed = session.Refresh();
+    sampler.Stop();
+    // The sampler's own thread is left out; the one that builds is this one.
+    figures.threads = std::max(1, sampler.most() - threadsBefore + 1);
+  }
+  if (!refreshed) return "Refresh failed: " + session.errors();
+  const std::size_t peakCounted = HeapPeak();
   const std::size_t heapWithMenu = HeapInUse();
+  figures.threadsLeft = ThreadsNow() - threadsBefore;
   if (std::string fault = CheckBuild(session, tree); !fault.empty()) return fault;
   figures.items = tree.files + tree.directories + 1;
   if (session.ide().menu().CountAddInItems() != ownItems + figures.items)
     return "the build added another number of items than the tree has";
   if (heapWithMenu <= heapWithoutMenus) return "malloc keeps no statistics here";
-  figures.bytesPerItem =
-      static_cast<double>(heapWithMenu - heapWithoutMenus) / static_cast<double>(figures.items);
+  const auto items = static_cast<double>(figures.items);
+  figures.bytesPerItem = static_cast<double>(heapWithMenu - heapWithoutMenus) / items;
+  figures.peakBytesPerItem = static_cast<double>(peakCounted - heldBefore) / items;
   return "";
 }
 
@@ -135,8 +206,15 @@ std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath
   for (int r = 0; r < repetitions; ++r) {
     const TimedRun host = RunTimed({QZ_HOST_PATH, "--registry", hivePath});
     if (!host.fault.empty()) return host.fault;
+    const TimedRun single =
+        RunTimed({QZ_HOST_PATH, "--registry", hivePath}, "/dev/null", {"QZ_SCAN_THREADS=1"});
+    if (!single.fault.empty()) return "with one thread: " + single.fault;
     const TimedRun find = RunTimed({"find", tree.root, "-name", "*.pas"});
     if (!find.fault.empty()) return find.fault;
+    const TimedRun bfs = RunTimed({"bfs", tree.root, "-name", "*.pas"});
+    if (!bfs.fault.empty()) return bfs.fault;
+    const TimedRun fd = RunTimed({"fdfind", "-u", "-g", "*.pas", tree.root});
+    if (!fd.fault.empty()) return fd.fault;
     const double start = NowMilliseconds();
     const long entries = FloorWalk(tree.root);
     const double floor = NowMilliseconds() - start;
@@ -151,7 +229,10 @@ std::string RunSideBySide(const GeneratedTree& tree, const std::string& hivePath
     figures.dumpHostMs.push_back(dump.milliseconds);
     figures.dumpPeakMb = std::max(figures.dumpPeakMb, dump.peakMegabytes);
     figures.hostMs.push_back(host.milliseconds);
+    figures.singleMs.push_back(single.milliseconds);
     figures.findMs.push_back(find.milliseconds);
+    figures.bfsMs.push_back(bfs.milliseconds);
+    figures.fdMs.push_back(fd.milliseconds);
     figures.floorMs.push_back(floor);
     figures.hostPeakMb = std::max(figures.hostPeakMb, host.peakMegabytes);
   }
@@ -176,6 +257,7 @@ std::string CpuModel() {
 int Run(int argc, char** argv) {
   int repetitions = 5;
   std::string only;
+  bool all = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--keep-trees=", 0) == 0) {
@@ -184,18 +266,31 @@ int Run(int argc, char** argv) {
       repetitions = std::max(1, std::atoi(arg.c_str() + 14));
     } else if (arg.rfind("--only=", 0) == 0) {
       only = arg.substr(7);
+    } else if (arg == "--all") {
+      all = true;
     } else {
       std::cerr << "menu_build_bench: unknown option " << arg
                 << "\nusage: menu_build_bench [--keep-trees=DIR] [--repetitions=N] "
-                   "[--only=TEXT]\n";
+                   "[--only=TEXT] [--all]\n";
       return 2;
     }
   }
-  std::cout << "machine: " << std::thread::hardware_concurrency() << " cores, " << CpuModel()
-            << "\nload average at start: " << FirstLine("/proc/loadavg") << "\n";
+  // The host's runs choose their own thread count, as a user's would.
+  unsetenv("QZ_SCAN_THREADS");
+  const std::vector<TreeSeries>& chosen = all ? AllSeries() : JudgedSeries();
+  // The cores the runs may use: those of the benchmark's affinity, which its children inherit
+  // (taskset -c 0,1 menu_build_bench measures a machine of two cores).
+  cpu_set_t affinity;
+  CPU_ZERO(&affinity);
+  const unsigned machineCores = std::thread::hardware_concurrency();
+  const unsigned cores = sched_getaffinity(0, sizeof affinity, &affinity) == 0
+                             ? static_cast<unsigned>(CPU_COUNT(&affinity))
+                             : machineCores;
+  std::cout << "machine: " << machineCores << " cores, " << CpuModel() << "; this run may use "
+            << cores << "\nload average at start: " << FirstLine("/proc/loadavg") << "\n";
 
   std::vector<TreeFigures> trees;
-  for (const TreeSeries& series : Series()) {
+  for (const TreeSeries& series : chosen) {
     for (const TreeShape& shape : series.shapes) {
       if (!only.empty() && shape.label.find(only) == std::string::npos) continue;
       TreeFigures figures;
@@ -216,9 +311,12 @@ int Run(int argc, char** argv) {
         figures.fault = error.what();
       }
       if (figures.fault.empty()) {
-        std::printf("  host %.1f ms, find %.1f ms, floor %.1f ms (medians of %d)\n",
-                    Median(figures.hostMs), Median(figures.findMs), Median(figures.floorMs),
-                    repetitions);
+        std::printf(
+            "  host %.1f ms, one thread %.1f ms, find %.1f ms, bfs %.1f ms, fd %.1f ms, floor "
+            "%.1f ms (medians of %d); %d threads\n",
+            Median(figures.hostMs), Median(figures.singleMs), Median(figures.findMs),
+            Median(figures.bfsMs), Median(figures.fdMs), Median(figures.floorMs), repetitions,
+            figures.threads);
       } else {
         std::cout << "  FAILED: " << figures.fault << "\n";
       }
@@ -226,7 +324,7 @@ int Run(int argc, char** argv) {
       trees.push_back(std::move(figures));
     }
   }
-  const bool passed = PrintSummary(Series(), trees, std::cout);
+  const bool passed = PrintSummary(chosen, trees, cores, std::cout);
   if (inputsMade) {
     RemoveHive(Inputs().emptyHive);
     std::remove(Inputs().menuCommand.c_str());

@@ -1,6 +1,7 @@
 // Text helpers and the file search, over the OS layer's directory reader.
 #include "classlib/SysUtils.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "os/Error.h"
@@ -189,5 +190,33 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, TFindDetail de
 }
 
 void FindClose(TSearchRec& rec) { rec.state.reset(); }
+
+bool ListFolder(const std::string& folder, TFolderListing& listing) {
+#if !defined(_WIN32)
+  std::string dir = folder;
+  while (dir.size() > 1 && os::IsPathDelimiter(dir.back())) dir.pop_back();
+  return os::ReadDirListing(dir, listing) && !listing.entries.empty();
+#else
+  listing.Clear();
+  std::string path = folder;
+  if (path.empty() || !os::IsPathDelimiter(path.back())) path += PathDelim;
+  const std::optional<os::FileId> identity = os::IdentityOf(path);
+  listing.hasIdentity = identity.has_value();
+  if (identity) listing.identity = *identity;
+  TSearchRec rec;
+  if (FindFirst(path + "*.*", faReadOnly | faDirectory, rec, TFindDetail::fdKindsOnly) == 0) {
+    do {
+      if (rec.Name.empty() || rec.Name == "." || rec.Name == "..") continue;
+      if (listing.names.size() + rec.Name.size() > UINT32_MAX) break;
+      listing.entries.push_back({static_cast<std::uint32_t>(listing.names.size()),
+                                 static_cast<std::uint32_t>(rec.Name.size()),
+                                 (rec.Attr & faDirectory) != 0});
+      listing.names += rec.Name;
+    } while (FindNext(rec) == 0);
+  }
+  FindClose(rec);
+  return !listing.entries.empty();
+#endif
+}
 
 }  // namespace classlib

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -146,6 +148,118 @@ bool DirReader::Next(DirEntry& entry) {
     entry.name.assign(name);
     return true;
   }
+}
+
+namespace {
+
+// A directory opened for reading; closed with the object.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenDirectory() {
+    if (fd_ >= 0) close(fd_);  // a directory has nothing that close could lose
+  }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Adds the entry of this type (the listing's d_type) to listing unless the search leaves it out,
+// examining a symbolic link or an entry of unknown type in the directory fd; false when the
+// names would pass what the listing can hold.
+bool Listed(unsigned char type, const char* name, int fd, DirListing& listing) {
+  if (name[0] == '.') return true;  // hidden, ".", "..": left out
+  bool directory = false;
+  switch (type) {
+    case DT_DIR:
+      directory = true;
+      break;
+    case DT_REG:
+      break;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+      struct stat st {};
+      const std::optional<unsigned> attributes = StatAttributes(fd, name, &st);
+      if (!attributes || (*attributes & (kAttrDirectory | kAttrArchive)) == 0) return true;
+      directory = (*attributes & kAttrDirectory) != 0;
+      break;
+    }
+    default:
+      return true;  // devices, pipes, sockets
+  }
+  const std::size_t length = std::strlen(name);
+  if (listing.names.size() + length > UINT32_MAX) return false;
+  listing.entries.push_back({static_cast<std::uint32_t>(listing.names.size()),
+                             static_cast<std::uint32_t>(length), directory});
+  listing.names.append(name, length);
+  return true;
+}
+
+}  // namespace
+
+bool ReadDirListing(const std::string& dir, DirListing& listing, int* error) {
+  listing.Clear();
+  listing.hasIdentity = false;
+  auto fail = [&](int code) {
+    if (error != nullptr) *error = code;
+    listing.Clear();
+    return false;
+  };
+  if (dir.empty()) return fail(ENOENT);
+  OpenDirectory directory(dir);
+  if (directory.fd() < 0) return fail(errno);
+  // "." is looked up in the directory itself, which needs the right to search it: a folder
+  // that may be read but not searched fails here, and its files could not be reached.
+  struct stat st {};
+  if (fstatat(directory.fd(), ".", &st, 0) != 0) return fail(errno);
+  listing.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  listing.hasIdentity = true;
+#if defined(__linux__)
+  // A small directory is read into a buffer on the stack; one whose first read fills most of it
+  // goes on with a megabyte from the heap, so that a large directory takes few system calls.
+  constexpr std::size_t kSmall = std::size_t{32} << 10;
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  alignas(struct dirent64) char small[kSmall];
+  std::unique_ptr<char[]> large;
+  char* buffer = small;
+  std::size_t size = kSmall;
+  for (;;) {
+    const ssize_t got = getdents64(directory.fd(), buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(errno);
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* raw = reinterpret_cast<const struct dirent64*>(buffer + at);
+      if (!Listed(raw->d_type, raw->d_name, directory.fd(), listing)) return fail(EOVERFLOW);
+      at += raw->d_reclen;
+    }
+    if (!large && static_cast<std::size_t>(got) > kSmall / 2) {
+      large = std::make_unique_for_overwrite<char[]>(kLarge);
+      buffer = large.get();
+      size = kLarge;
+    }
+  }
+#else
+  DIR* stream = fdopendir(dup(directory.fd()));
+  if (stream == nullptr) return fail(errno);
+  while (const dirent* raw = readdir(stream)) {
+#ifdef DT_UNKNOWN
+    const unsigned char type = raw->d_type;
+#else
+    const unsigned char type = 0;
+#endif
+    if (!Listed(type, raw->d_name, dirfd(stream), listing)) {
+      closedir(stream);
+      return fail(EOVERFLOW);
+    }
+  }
+  closedir(stream);
+#endif
+  return true;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -30,7 +30,10 @@ ChildList::~ChildList() {
 void ChildList::Destroy(ChildTreeNode* node) {
   // Large nodes go with the list's regions, all at once.
   if (node->leaf) {
-    if (!node->large) delete static_cast<ChildBlock*>(node);
+    if (!node->large) {
+      static_cast<ChildBlock*>(node)->~ChildBlock();
+      ::operator delete(node);
+    }
     return;
   }
   auto* inner = static_cast<ChildInner*>(node);
@@ -38,37 +41,80 @@ void ChildList::Destroy(ChildTreeNode* node) {
   if (!inner->large) delete inner;
 }
 
-template <class T>
-T* ChildList::NewNode() {
-  static_assert(std::is_trivially_destructible_v<T>, "large nodes are never destroyed");
+ChildInner* ChildList::NewInner() {
+  static_assert(std::is_trivially_destructible_v<ChildInner>, "large nodes are never destroyed");
+  ChildInner* node = nullptr;
   if (nodesMade_ < kHeapNodes) {
     ++nodesMade_;
-    return new T;
+    node = new ChildInner;
+  } else {
+    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
+    void* memory = large_->freeInners;
+    if (memory != nullptr)
+      large_->freeInners = large_->freeInners->parent;
+    else
+      memory = large_->arena.Allocate(sizeof(ChildInner), alignof(ChildInner));
+    node = new (memory) ChildInner;
+    node->large = true;
   }
-  if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
-  ChildTreeNode*& free = std::is_same_v<T, ChildBlock> ? large_->freeLeaves : large_->freeInners;
-  void* memory = free;
-  if (free != nullptr)
-    free = free->parent;
-  else
-    memory = large_->arena.Allocate(sizeof(T), alignof(T));
-  T* node = new (memory) T;
-  node->large = true;
+  node->leaf = false;
   return node;
+}
+
+ChildBlock* ChildList::NewBlock(int capacity) {
+  static_assert(std::is_trivially_destructible_v<ChildBlock>, "large nodes are never destroyed");
+  const std::size_t bytes = ChildBlock::Bytes(capacity);
+  void* memory = nullptr;
+  bool large = false;
+  // Only full-size leaves, which make up large lists, come from the large pages.
+  if (nodesMade_ < kHeapNodes || capacity != ChildBlock::kCapacity) {
+    if (capacity == ChildBlock::kCapacity) ++nodesMade_;
+    memory = ::operator new(bytes);
+  } else {
+    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
+    memory = large_->freeLeaves;
+    if (memory != nullptr)
+      large_->freeLeaves = large_->freeLeaves->parent;
+    else
+      memory = large_->arena.Allocate(bytes, alignof(ChildBlock));
+    large = true;
+  }
+  auto* block = new (memory) ChildBlock;
+  block->large = large;
+  block->capacity = capacity;
+  block->items = reinterpret_cast<MenuNode**>(block + 1);
+  block->generations = reinterpret_cast<std::uint32_t*>(block->items + capacity);
+  return block;
 }
 
 void ChildList::FreeNode(ChildTreeNode* node) const {
   if (!node->large) {
-    if (node->leaf)
-      delete static_cast<ChildBlock*>(node);
-    else
+    if (node->leaf) {
+      static_cast<ChildBlock*>(node)->~ChildBlock();
+      ::operator delete(node);
+    } else {
       delete static_cast<ChildInner*>(node);
+    }
     return;
   }
   ChildTreeNode*& free = node->leaf ? large_->freeLeaves : large_->freeInners;
   // The free list borrows the parent pointer of a node no longer in the tree.
   node->parent = reinterpret_cast<ChildInner*>(free);
   free = node;
+}
+
+ChildBlock* ChildList::GrowRoot(ChildBlock* block) {
+  ChildBlock* grown = NewBlock(std::min(2 * block->capacity, ChildBlock::kCapacity));
+  std::copy(block->items, block->items + block->size, grown->items);
+  std::copy(block->generations, block->generations + block->size, grown->generations);
+  for (int i = 0; i < block->size; ++i) grown->items[i]->block = grown;
+  grown->size = block->size;
+  grown->count = block->count;
+  grown->flushed = block->flushed;
+  root_ = grown;
+  hintBlock_ = nullptr;
+  FreeNode(block);
+  return grown;
 }
 
 void ChildList::Flush() const {
@@ -107,7 +153,10 @@ namespace {
 void PrefetchNode(const ChildTreeNode* node) {
   const char* bytes = reinterpret_cast<const char*>(node);
   constexpr std::size_t kLine = 64;
-  constexpr std::size_t kBytes = std::max(sizeof(ChildBlock), sizeof(ChildInner));
+  // The header says which kind the node is only once it has arrived: a lookup asks for the
+  // larger of the two.
+  constexpr std::size_t kBytes =
+      std::max(ChildBlock::Bytes(ChildBlock::kCapacity), sizeof(ChildInner));
   for (std::size_t offset = 0; offset < kBytes; offset += kLine) __builtin_prefetch(bytes + offset);
 }
 
@@ -154,8 +203,7 @@ void ChildList::AddToCounts(ChildTreeNode* node, int delta) {
 ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   // Room in the parent first; splitting the parent may move node into its right half.
   if (node->parent == nullptr) {
-    auto* top = NewNode<ChildInner>();
-    top->leaf = false;
+    auto* top = NewInner();
     top->children[0] = node;
     top->counts[0] = node->count;
     top->size = 1;
@@ -171,7 +219,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   ChildTreeNode* right = nullptr;
   if (node->leaf) {
     auto* from = static_cast<ChildBlock*>(node);
-    auto* to = NewNode<ChildBlock>();
+    auto* to = NewBlock(ChildBlock::kCapacity);
     std::copy(from->items + keep, from->items + from->size, to->items);
     std::copy(from->generations + keep, from->generations + from->size, to->generations);
     for (int i = 0; i < move; ++i) to->items[i]->block = to;
@@ -179,8 +227,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
     right = to;
   } else {
     auto* from = static_cast<ChildInner*>(node);
-    auto* to = NewNode<ChildInner>();
-    to->leaf = false;
+    auto* to = NewInner();
     for (int i = 0; i < move; ++i) {
       to->children[i] = from->children[keep + i];
       to->counts[i] = from->counts[keep + i];
@@ -251,12 +298,14 @@ NodeHandle ChildList::HandleAt(int index) const {
 
 void ChildList::Insert(int index, MenuNode* node) {
   Flush();
-  if (root_ == nullptr) root_ = NewNode<ChildBlock>();
+  if (root_ == nullptr) root_ = NewBlock(ChildBlock::kFirstCapacity);
   index = std::clamp(index, 0, Count());
   // An insertion at the position just looked at (the add-in's usual way) finds its leaf at once.
   auto [block, start] = Locate(index);
   hintBlock_ = nullptr;
   int offset = index - start;
+  if (block->size == block->capacity && block->capacity < ChildBlock::kCapacity)
+    block = GrowRoot(block);  // only the root leaf of a list of one leaf is smaller
   if (block->size == ChildBlock::kCapacity) {
     auto* right = static_cast<ChildBlock*>(Split(block));
     if (offset > block->size) {
@@ -288,8 +337,9 @@ int ChildList::IndexOf(const MenuNode* node) const {
   Flush();
   const ChildBlock* block = node->block;
   if (block == nullptr || !Holds(block)) return -1;
-  MenuNode* const* const end = block->items + block->size;
-  MenuNode* const* const it = std::find(block->items, end, node);
+  MenuNode* const* const begin = block->items;
+  MenuNode* const* const end = begin + block->size;
+  MenuNode* const* const it = std::find(begin, end, node);
   if (it == end) return -1;
   int index = static_cast<int>(it - block->items);
   for (const ChildTreeNode* n = block; n->parent != nullptr; n = n->parent) {
@@ -303,7 +353,7 @@ std::size_t ChildList::AllocatedBytes() const {
   std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
     if (node->leaf) {
-      bytes += node->large ? 0 : sizeof(ChildBlock);
+      bytes += node->large ? 0 : ChildBlock::Bytes(static_cast<const ChildBlock*>(node)->capacity);
       return;
     }
     bytes += node->large ? 0 : sizeof(ChildInner);

@@ -3,7 +3,7 @@
 // Owns its tree's nodes; the items it holds are borrowed from the MenuTree. The list keeps each
 // item's MenuNode::block pointing at the leaf that holds it.
 //
-// Finding the child at a position, inserting and removing touch one leaf of at most 64 items
+// Finding the child at a position, inserting and removing touch one leaf of at most 128 items
 // and the nodes above it (about log base 16 of the count), and a split moves half a node, so a
 // million inserts at random positions stay n log n. A removal only notes the item's leaf; the
 // leaves noted are compacted by the next call that reads or changes the order, so releasing a
@@ -33,12 +33,24 @@ struct ChildTreeNode {
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
+// A leaf: its items and their generations in the same allocation, after the header. A list
+// that is one leaf starts with room for a few items and grows its leaf as it fills, up to
+// kCapacity; every leaf of a list of more than one leaf has room for kCapacity, so a small
+// submenu (a folder's) costs about what its items need.
 struct ChildBlock : ChildTreeNode {
-  static constexpr int kCapacity = 64;
-  MenuNode* items[kCapacity];
+  static constexpr int kCapacity = 128;
+  static constexpr int kFirstCapacity = 8;
+  int capacity = 0;
+  MenuNode** items = nullptr;
   // Each item's generation beside it, so that a handle to a child is made from the leaf alone,
   // without a visit to the child (a cache miss per lookup in a large submenu).
-  std::uint32_t generations[kCapacity];
+  std::uint32_t* generations = nullptr;
+
+  // Bytes of a leaf with room for capacity items.
+  static constexpr std::size_t Bytes(int capacity) {
+    return sizeof(ChildBlock) +
+           static_cast<std::size_t>(capacity) * (sizeof(MenuNode*) + sizeof(std::uint32_t));
+  }
 };
 
 struct ChildInner : ChildTreeNode {
@@ -104,8 +116,10 @@ class ChildList {
   // of 100,000 items or more), then from large-page regions (LargeNodes), where a lookup at
   // random positions misses the TLB less; a freed large node is kept for the next one of its
   // kind. The threshold keeps the large pages' rounding to a few bytes an item.
-  template <class T>
-  T* NewNode();
+  ChildInner* NewInner();
+  ChildBlock* NewBlock(int capacity);
+  // Moves the root leaf into a leaf with room for twice its items.
+  ChildBlock* GrowRoot(ChildBlock* block);
   void FreeNode(ChildTreeNode* node) const;
   static constexpr std::uint32_t kHeapNodes = 2600;
   struct LargeNodes;

@@ -6,7 +6,9 @@ namespace qzhost {
 
 // --- MenuServices -----------------------------------------------------------------------------
 
-MenuServices::~MenuServices() = default;
+MenuServices::~MenuServices() {
+  if (tree_.services() == this) tree_.SetServices(nullptr);
+}
 
 MenuItemRef* MenuServices::Acquire() {
   MenuItemRef* ref = nullptr;
@@ -28,7 +30,6 @@ MenuItemRef* MenuServices::Acquire() {
 
 void MenuServices::Recycle(MenuItemRef* ref) {
   ref->handle_ = NodeHandle{};
-  ref->owning_ = false;
   ++counters_.referencesEnded;
   free_.push_back(ref);
 }
@@ -42,170 +43,251 @@ ide::Ref<ide::TIMenuItemIntf> MenuServices::Lookup(NodeHandle handle, OwnerTag o
   MenuItemRef* ref = Acquire();
   ref->handle_ = handle;
   ref->owner_ = owner;
-  ref->owning_ = false;
   return ide::Ref<ide::TIMenuItemIntf>(ref);
 }
 
-ide::Ref<ide::TIMenuItemIntf> MenuServices::Owning(MenuNode* node, OwnerTag owner) {
-  ide::Ref<ide::TIMenuItemIntf> ref = Lookup(node, owner);
-  static_cast<MenuItemRef*>(ref.get())->owning_ = true;
-  return ref;
+ide::Ref<ide::TIMenuItemIntf> MenuServices::Owning(MenuNode* node) {
+  if (node == nullptr) return {};
+  ++node->ownedRefs;
+  ++counters_.referencesMade;
+  return ide::Ref<ide::TIMenuItemIntf>(node);
 }
 
 std::size_t MenuServices::AllocatedBytes() const {
   return chunks_.size() * kChunk * sizeof(MenuItemRef) + free_.capacity() * sizeof(void*);
 }
 
-// --- MenuItemRef ------------------------------------------------------------------------------
+// --- The calls of a reference -----------------------------------------------------------------
+// A lookup and an item's own owning reference answer every call alike: on item (null once it is
+// gone), made through services, by owner.
 
-int MenuItemRef::Release() {
-  const int count = --count_;
-  if (count > 0) return count;
-  if (owning_) {
-    if (MenuNode* item = handle_.get()) {
-      ++services_->counters_.ownedRemovals;
-      services_->tree_.Remove(item);
-    }
-  }
-  services_->Recycle(this);
-  return 0;
-}
+namespace {
 
-bool MenuItemRef::DestroyMenuItem() {
-  MenuNode* item = node();
-  if (item == nullptr || item == services_->tree_.Bar()) return false;
-  services_->tree_.Remove(item);
+bool DestroyItem(MenuServices& services, MenuNode* item) {
+  if (item == nullptr || item == services.tree().Bar()) return false;
+  services.tree().Remove(item);
   return true;
 }
 
-int MenuItemRef::GetIndex() {
-  const MenuNode* item = node();
-  return item != nullptr ? MenuTree::IndexOf(item) : -1;
-}
+int IndexOfItem(const MenuNode* item) { return item != nullptr ? MenuTree::IndexOf(item) : -1; }
 
-int MenuItemRef::GetItemCount() {
-  const MenuNode* item = node();
-  return item != nullptr ? MenuTree::ChildCount(item) : 0;
-}
+int CountOf(const MenuNode* item) { return item != nullptr ? MenuTree::ChildCount(item) : 0; }
 
-ide::Ref<ide::TIMenuItemIntf> MenuItemRef::GetItem(int index) {
-  ++services_->counters_.getItem;
-  const MenuNode* item = node();
+ide::Ref<ide::TIMenuItemIntf> ItemAt(MenuServices& services, const MenuNode* item, int index,
+                                     OwnerTag owner) {
+  ++services.counters().getItem;
   if (item == nullptr) return {};
-  return services_->Lookup(MenuTree::ChildHandle(item, index), owner_);
+  return services.Lookup(MenuTree::ChildHandle(item, index), owner);
 }
 
-std::string MenuItemRef::GetName() {
-  const MenuNode* item = node();
+std::string NameOf(const MenuNode* item) {
   return item != nullptr ? std::string(item->texts.name()) : std::string();
 }
 
-ide::Ref<ide::TIMenuItemIntf> MenuItemRef::GetParent() {
-  const MenuNode* item = node();
+ide::Ref<ide::TIMenuItemIntf> ParentOf(MenuServices& services, const MenuNode* item,
+                                       OwnerTag owner) {
   if (item == nullptr) return {};
-  return services_->Lookup(item->parent, owner_);
+  return services.Lookup(item->parent, owner);
 }
 
-std::string MenuItemRef::GetCaption() {
-  const MenuNode* item = node();
+std::string CaptionOf(const MenuNode* item) {
   return item != nullptr ? std::string(item->texts.caption()) : std::string();
 }
 
-bool MenuItemRef::SetCaption(const std::string& caption) {
-  MenuNode* item = node();
+bool SetCaptionOf(MenuServices& services, MenuNode* item, const std::string& caption) {
   if (item == nullptr) return false;
-  item->texts.SetCaption(caption);
-  services_->tree_.NotifyChanged(item);
+  services.tree().SetCaption(item, caption);
+  services.tree().NotifyChanged(item);
   return true;
 }
 
-int MenuItemRef::GetShortCut() {
-  const MenuNode* item = node();
-  return item != nullptr ? item->shortCut : 0;
+int ShortCutOf(MenuServices& services, const MenuNode* item) {
+  return item != nullptr ? services.tree().ShortCut(item) : 0;
 }
 
-bool MenuItemRef::SetShortCut(int shortCut) {
-  MenuNode* item = node();
+bool SetShortCutOf(MenuServices& services, MenuNode* item, int shortCut) {
   if (item == nullptr) return false;
-  item->shortCut = shortCut;
+  services.tree().SetShortCut(item, shortCut);
   return true;
 }
 
-ide::TIMenuFlags MenuItemRef::GetFlags() {
-  const MenuNode* item = node();
-  return item != nullptr ? item->flags : 0;
-}
+ide::TIMenuFlags FlagsOf(const MenuNode* item) { return item != nullptr ? item->flags : 0; }
 
-bool MenuItemRef::SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags flags) {
-  MenuNode* item = node();
+bool SetFlagsOf(MenuServices& services, MenuNode* item, ide::TIMenuFlags mask,
+                ide::TIMenuFlags flags) {
   if (item == nullptr) return false;
   item->flags = (item->flags & ~mask) | (flags & mask);
-  services_->tree_.NotifyChanged(item);
+  services.tree().NotifyChanged(item);
   return true;
 }
 
-int MenuItemRef::GetGroupIndex() {
-  const MenuNode* item = node();
-  return item != nullptr ? item->groupIndex : 0;
+int GroupIndexOf(MenuServices& services, const MenuNode* item) {
+  return item != nullptr ? services.tree().GroupIndex(item) : 0;
 }
 
-bool MenuItemRef::SetGroupIndex(int groupIndex) {
-  MenuNode* item = node();
+bool SetGroupIndexOf(MenuServices& services, MenuNode* item, int groupIndex) {
   if (item == nullptr) return false;
-  item->groupIndex = groupIndex;
+  services.tree().SetGroupIndex(item, groupIndex);
   return true;
 }
 
-std::string MenuItemRef::GetHint() {
-  const MenuNode* item = node();
+std::string HintOf(const MenuNode* item) {
   return item != nullptr ? MenuTree::Hint(item) : std::string();
 }
 
-bool MenuItemRef::SetHint(const std::string& hint) {
-  MenuNode* item = node();
+bool SetHintOf(MenuServices& services, MenuNode* item, const std::string& hint) {
   if (item == nullptr) return false;
-  MenuTree::SetHint(item, hint);
+  services.tree().SetHint(item, hint);
   return true;
 }
 
-int MenuItemRef::GetContext() {
-  const MenuNode* item = node();
-  return item != nullptr ? item->context : 0;
-}
+int ContextOf(const MenuNode* item) { return item != nullptr ? item->context : 0; }
 
-bool MenuItemRef::SetContext(int context) {
-  MenuNode* item = node();
+bool SetContextOf(MenuNode* item, int context) {
   if (item == nullptr) return false;
   item->context = context;
   return true;
 }
 
-ide::TIMenuClickEvent MenuItemRef::GetOnClick() {
-  const MenuNode* item = node();
+ide::TIMenuClickEvent OnClickOf(const MenuNode* item) {
   return item != nullptr ? item->onClick : ide::TIMenuClickEvent();
 }
 
-bool MenuItemRef::SetOnClick(ide::TIMenuClickEvent onClick) {
-  MenuNode* item = node();
+bool SetOnClickOf(MenuNode* item, ide::TIMenuClickEvent onClick) {
   if (item == nullptr) return false;
   // Swap first: the old handler's destructor runs after the item holds the new one.
   ide::TIMenuClickEvent old = std::exchange(item->onClick, std::move(onClick));
   return true;
 }
 
+ide::Ref<ide::TIMenuItemIntf> InsertBelow(MenuServices& services, MenuNode* parent, OwnerTag owner,
+                                          int index, const std::string& caption,
+                                          const std::string& name, const std::string& hint,
+                                          int shortCut, int context, int groupIndex,
+                                          ide::TIMenuFlags flags, ide::TIMenuClickEvent onClick) {
+  ++services.counters().insertItem;
+  if (parent == nullptr) return {};
+  NewItem item{caption, name, hint, shortCut, context, groupIndex, flags, std::move(onClick),
+               owner};
+  return services.Owning(services.tree().Insert(parent, index, std::move(item)));
+}
+
+}  // namespace
+
+// --- MenuItemRef ------------------------------------------------------------------------------
+
+int MenuItemRef::Release() {
+  const int count = --count_;
+  if (count > 0) return count;
+  services_->Recycle(this);
+  return 0;
+}
+
+bool MenuItemRef::DestroyMenuItem() { return DestroyItem(*services_, node()); }
+int MenuItemRef::GetIndex() { return IndexOfItem(node()); }
+int MenuItemRef::GetItemCount() { return CountOf(node()); }
+ide::Ref<ide::TIMenuItemIntf> MenuItemRef::GetItem(int index) {
+  return ItemAt(*services_, node(), index, owner_);
+}
+std::string MenuItemRef::GetName() { return NameOf(node()); }
+ide::Ref<ide::TIMenuItemIntf> MenuItemRef::GetParent() {
+  return ParentOf(*services_, node(), owner_);
+}
+std::string MenuItemRef::GetCaption() { return CaptionOf(node()); }
+bool MenuItemRef::SetCaption(const std::string& caption) {
+  return SetCaptionOf(*services_, node(), caption);
+}
+int MenuItemRef::GetShortCut() { return ShortCutOf(*services_, node()); }
+bool MenuItemRef::SetShortCut(int shortCut) { return SetShortCutOf(*services_, node(), shortCut); }
+ide::TIMenuFlags MenuItemRef::GetFlags() { return FlagsOf(node()); }
+bool MenuItemRef::SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags flags) {
+  return SetFlagsOf(*services_, node(), mask, flags);
+}
+int MenuItemRef::GetGroupIndex() { return GroupIndexOf(*services_, node()); }
+bool MenuItemRef::SetGroupIndex(int groupIndex) {
+  return SetGroupIndexOf(*services_, node(), groupIndex);
+}
+std::string MenuItemRef::GetHint() { return HintOf(node()); }
+bool MenuItemRef::SetHint(const std::string& hint) { return SetHintOf(*services_, node(), hint); }
+int MenuItemRef::GetContext() { return ContextOf(node()); }
+bool MenuItemRef::SetContext(int context) { return SetContextOf(node(), context); }
+ide::TIMenuClickEvent MenuItemRef::GetOnClick() { return OnClickOf(node()); }
+bool MenuItemRef::SetOnClick(ide::TIMenuClickEvent onClick) {
+  return SetOnClickOf(node(), std::move(onClick));
+}
 ide::Ref<ide::TIMenuItemIntf> MenuItemRef::InsertItem(int index, const std::string& caption,
                                                       const std::string& name,
                                                       const std::string& hint, int shortCut,
                                                       int context, int groupIndex,
                                                       ide::TIMenuFlags flags,
                                                       ide::TIMenuClickEvent onClick) {
-  ++services_->counters_.insertItem;
-  MenuNode* parent = node();
-  if (parent == nullptr) return {};
-  NewItem item{caption, name, hint, shortCut, context, groupIndex, flags, std::move(onClick),
-               owner_};
-  MenuNode* inserted = services_->tree_.Insert(parent, index, std::move(item));
-  return services_->Owning(inserted, owner_);
+  return InsertBelow(*services_, node(), owner_, index, caption, name, hint, shortCut, context,
+                     groupIndex, flags, std::move(onClick));
+}
+
+// --- MenuNode: the item's own owning reference ------------------------------------------------
+
+int MenuNode::AddRef() { return static_cast<int>(++ownedRefs); }
+
+int MenuNode::Release() {
+  if (ownedRefs == 0) return 0;
+  const auto count = static_cast<int>(--ownedRefs);
+  if (count > 0) return count;
+  MenuTree& tree = MenuTree::Of(this);
+  MenuServices& services = *tree.services();
+  ++services.counters_.referencesEnded;
+  if (alive) {
+    ++services.counters_.ownedRemovals;
+    tree.Remove(this);  // reuses the node, which no reference holds now
+  } else {
+    tree.Reclaim(this);  // removed while held: reused from now on
+  }
+  return 0;
+}
+
+bool MenuNode::DestroyMenuItem() { return DestroyItem(*MenuTree::Of(this).services(), Live()); }
+int MenuNode::GetIndex() { return IndexOfItem(Live()); }
+int MenuNode::GetItemCount() { return CountOf(Live()); }
+ide::Ref<ide::TIMenuItemIntf> MenuNode::GetItem(int index) {
+  return ItemAt(*MenuTree::Of(this).services(), Live(), index, owner);
+}
+std::string MenuNode::GetName() { return NameOf(Live()); }
+ide::Ref<ide::TIMenuItemIntf> MenuNode::GetParent() {
+  return ParentOf(*MenuTree::Of(this).services(), Live(), owner);
+}
+std::string MenuNode::GetCaption() { return CaptionOf(Live()); }
+bool MenuNode::SetCaption(const std::string& caption) {
+  return SetCaptionOf(*MenuTree::Of(this).services(), Live(), caption);
+}
+int MenuNode::GetShortCut() { return ShortCutOf(*MenuTree::Of(this).services(), Live()); }
+bool MenuNode::SetShortCut(int shortCut) {
+  return SetShortCutOf(*MenuTree::Of(this).services(), Live(), shortCut);
+}
+ide::TIMenuFlags MenuNode::GetFlags() { return FlagsOf(Live()); }
+bool MenuNode::SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags newFlags) {
+  return SetFlagsOf(*MenuTree::Of(this).services(), Live(), mask, newFlags);
+}
+int MenuNode::GetGroupIndex() { return GroupIndexOf(*MenuTree::Of(this).services(), Live()); }
+bool MenuNode::SetGroupIndex(int groupIndex) {
+  return SetGroupIndexOf(*MenuTree::Of(this).services(), Live(), groupIndex);
+}
+std::string MenuNode::GetHint() { return HintOf(Live()); }
+bool MenuNode::SetHint(const std::string& hint) {
+  return SetHintOf(*MenuTree::Of(this).services(), Live(), hint);
+}
+int MenuNode::GetContext() { return ContextOf(Live()); }
+bool MenuNode::SetContext(int newContext) { return SetContextOf(Live(), newContext); }
+ide::TIMenuClickEvent MenuNode::GetOnClick() { return OnClickOf(Live()); }
+bool MenuNode::SetOnClick(ide::TIMenuClickEvent newOnClick) {
+  return SetOnClickOf(Live(), std::move(newOnClick));
+}
+ide::Ref<ide::TIMenuItemIntf> MenuNode::InsertItem(int index, const std::string& caption,
+                                                   const std::string& name, const std::string& hint,
+                                                   int shortCut, int newContext, int groupIndex,
+                                                   ide::TIMenuFlags newFlags,
+                                                   ide::TIMenuClickEvent newOnClick) {
+  return InsertBelow(*MenuTree::Of(this).services(), Live(), owner, index, caption, name, hint,
+                     shortCut, newContext, groupIndex, newFlags, std::move(newOnClick));
 }
 
 // --- MainMenuImpl -----------------------------------------------------------------------------

@@ -19,38 +19,194 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-ItemTexts::ItemTexts(std::string_view caption, std::string_view name, std::string_view hint) {
-  const std::string_view parts[kParts] = {caption, name, hint};
-  std::size_t total = 0;
-  for (std::string_view part : parts) total += part.size();
-  if (total == 0) return;
-  constexpr std::size_t kHeader = kParts * sizeof(std::uint32_t);
-  data_ = std::make_unique_for_overwrite<char[]>(kHeader + total);
-  char* p = data_.get() + kHeader;
-  for (std::size_t i = 0; i < kParts; ++i) {
-    const auto length = static_cast<std::uint32_t>(parts[i].size());
-    std::memcpy(data_.get() + i * sizeof(std::uint32_t), &length, sizeof length);
-    if (length != 0) std::memcpy(p, parts[i].data(), length);
-    p += length;
+namespace {
+
+// A base-128 number, low seven bits first, the top bit set on every byte but the last.
+std::size_t PutLength(char* out, std::size_t length) {
+  std::size_t n = 0;
+  while (length >= 0x80) {
+    out[n++] = static_cast<char>((length & 0x7f) | 0x80);
+    length >>= 7;
+  }
+  out[n++] = static_cast<char>(length);
+  return n;
+}
+
+std::size_t LengthBytes(std::size_t length) {
+  std::size_t n = 1;
+  for (; length >= 0x80; length >>= 7) ++n;
+  return n;
+}
+
+std::size_t GetLength(const char*& in) {
+  std::size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*in++);
+    length |= static_cast<std::size_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) return length;
   }
 }
 
-std::uint32_t ItemTexts::Length(std::size_t which) const {
-  std::uint32_t length = 0;
-  std::memcpy(&length, data_.get() + which * sizeof(std::uint32_t), sizeof length);
-  return length;
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char OtherCase(char c) { return static_cast<char>(c ^ 0x20); }
+
+// A block: the caption's length (times two, plus one when the hint is spelled from the
+// caption), the name's length, then the caption and the name. A plain hint follows as its
+// length and its text. A spelled hint is its first character, the caption again with the
+// letters whose case differs marked in a bit mask (one bit per character of the caption), and
+// the rest after it: a file's hint below its folder ("/" + "Unit1" + ".pas" for the caption
+// "unit1") costs its first character, a bit per caption character and its extension.
+struct Layout {
+  std::string_view caption;
+  std::string_view name;
+  bool spelled = false;
+  std::string_view hint;                // plain
+  char first = 0;                       // spelled: the hint's first character,
+  const unsigned char* mask = nullptr;  // the case bits,
+  std::string_view rest;                // and what follows the caption
+  std::size_t bytes = 0;
+
+  std::size_t HintLength() const {
+    return spelled ? 1 + caption.size() + rest.size() : hint.size();
+  }
+  char HintAt(std::size_t i) const {
+    if (!spelled) return hint[i];
+    if (i == 0) return first;
+    if (i <= caption.size()) {
+      const std::size_t c = i - 1;
+      return (mask[c / 8] >> (c % 8) & 1) != 0 ? OtherCase(caption[c]) : caption[c];
+    }
+    return rest[i - 1 - caption.size()];
+  }
+};
+
+std::size_t MaskBytes(std::size_t captionLength) { return (captionLength + 7) / 8; }
+
+Layout Parse(const char* data) {
+  Layout layout;
+  const char* in = data;
+  const std::size_t head = GetLength(in);
+  layout.spelled = (head & 1) != 0;
+  const std::size_t captionLength = head >> 1;
+  const std::size_t nameLength = GetLength(in);
+  if (!layout.spelled) {
+    const std::size_t hintLength = GetLength(in);
+    layout.caption = {in, captionLength};
+    layout.name = {in + captionLength, nameLength};
+    layout.hint = {in + captionLength + nameLength, hintLength};
+    layout.bytes = static_cast<std::size_t>(in - data) + captionLength + nameLength + hintLength;
+    return layout;
+  }
+  layout.caption = {in, captionLength};
+  layout.name = {in + captionLength, nameLength};
+  in += captionLength + nameLength;
+  layout.first = *in++;
+  layout.mask = reinterpret_cast<const unsigned char*>(in);
+  in += MaskBytes(captionLength);
+  const std::size_t restLength = GetLength(in);
+  layout.rest = {in, restLength};
+  layout.bytes = static_cast<std::size_t>(in - data) + restLength;
+  return layout;
 }
 
-std::string_view ItemTexts::Part(std::size_t which) const {
-  if (!data_) return {};
-  std::size_t offset = kParts * sizeof(std::uint32_t);
-  for (std::size_t i = 0; i < which; ++i) offset += Length(i);
-  return {data_.get() + offset, Length(which)};
+// Whether hint is its first character, the caption with some letters in the other case, and
+// the rest: then it is kept spelled from the caption.
+bool SpelledFrom(std::string_view hint, std::string_view caption) {
+  if (caption.empty() || hint.size() < 1 + caption.size()) return false;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    const char h = hint[1 + i];
+    if (h != caption[i] && !(IsAsciiLetter(caption[i]) && h == OtherCase(caption[i]))) return false;
+  }
+  return true;
 }
 
-std::size_t ItemTexts::AllocatedBytes() const {
-  if (!data_) return 0;
-  return kParts * sizeof(std::uint32_t) + Length(0) + Length(1) + Length(2);
+}  // namespace
+
+std::string_view ItemTexts::caption() const {
+  return data_ != nullptr ? Parse(data_).caption : std::string_view();
+}
+
+std::string_view ItemTexts::name() const {
+  return data_ != nullptr ? Parse(data_).name : std::string_view();
+}
+
+std::string ItemTexts::hint() const {
+  std::string text;
+  AppendHint(text);
+  return text;
+}
+
+void ItemTexts::AppendHint(std::string& out) const {
+  if (data_ == nullptr) return;
+  const Layout layout = Parse(data_);
+  if (!layout.spelled) {
+    out += layout.hint;
+    return;
+  }
+  const std::size_t length = layout.HintLength();
+  out.reserve(out.size() + length);
+  for (std::size_t i = 0; i < length; ++i) out += layout.HintAt(i);
+}
+
+std::size_t ItemTexts::HintLength() const {
+  return data_ != nullptr ? Parse(data_).HintLength() : 0;
+}
+
+bool ItemTexts::HintIs(std::string_view text) const {
+  if (data_ == nullptr) return text.empty();
+  const Layout layout = Parse(data_);
+  if (!layout.spelled) return layout.hint == text;
+  if (text.size() != layout.HintLength()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != layout.HintAt(i)) return false;
+  }
+  return true;
+}
+
+std::size_t ItemTexts::AllocatedBytes() const { return data_ != nullptr ? Parse(data_).bytes : 0; }
+
+// --- MenuTree::TextStore ----------------------------------------------------------------------
+
+MenuTree::TextStore::~TextStore() = default;
+
+char* MenuTree::TextStore::Allocate(std::size_t bytes) {
+  const std::size_t size = (bytes + kTextGrain - 1) / kTextGrain * kTextGrain;
+  if (size > kTextLargest) {
+    largeBytes_ += bytes;
+    return new char[bytes];
+  }
+  // A free block holds the pointer to the next: the smallest size holds a pointer.
+  const std::size_t blockSize = std::max(size, sizeof(char*));
+  Class& c = classes_[size / kTextGrain - 1];
+  if (c.free != nullptr) {
+    char* block = c.free;
+    std::memcpy(&c.free, block, sizeof(char*));
+    return block;
+  }
+  if (c.left == 0) {
+    // Chunks grow with their size's use, so that a small menu keeps small chunks.
+    c.chunk = std::min(kTextChunk, std::max<std::size_t>(c.chunk * 2, 16 * blockSize));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(c.chunk));
+    chunkBytes_ += c.chunk;
+    c.next = chunks_.back().get();
+    c.left = c.chunk / blockSize;
+  }
+  char* block = c.next;
+  c.next += blockSize;
+  --c.left;
+  return block;
+}
+
+void MenuTree::TextStore::Free(char* block, std::size_t bytes) {
+  const std::size_t size = (bytes + kTextGrain - 1) / kTextGrain * kTextGrain;
+  if (size > kTextLargest) {
+    largeBytes_ -= bytes;
+    delete[] block;
+    return;
+  }
+  Class& c = classes_[size / kTextGrain - 1];
+  std::memcpy(block, &c.free, sizeof(char*));
+  c.free = block;
 }
 
 // --- MenuTree ---------------------------------------------------------------------------------
@@ -59,20 +215,22 @@ MenuTree::MenuTree() : ownerCounts_(1, 0) {
   bar_ = Allocate();
   bar_->alive = true;
   bar_->flags = ide::mfEnabled | ide::mfVisible;
-  bar_->texts = ItemTexts("", "MenuBar", "");
+  AssignTexts(bar_, "", "MenuBar", "");
 }
 
 // Child lists are owned by their nodes, the nodes by the pool's chunks.
 MenuTree::~MenuTree() {
   if (observer_ != nullptr) observer_->TreeGone();
+  for (NodeChunk* chunk : pool_) {
+    const std::size_t made = chunk == pool_.back() ? poolUsed_ : kPoolChunk;
+    std::destroy_n(NodesOf(chunk), made);
+    if (!chunk->large) ::operator delete (chunk, std::align_val_t{kNodeChunkBytes});
+  }
 }
 
-void MenuTree::PoolChunkDeleter::operator()(MenuNode* nodes) const {
-  if (!large) {
-    delete[] nodes;
-    return;
-  }
-  std::destroy_n(nodes, kPoolChunk);
+MenuTree& MenuTree::Of(const MenuNode* node) {
+  const auto address = reinterpret_cast<std::uintptr_t>(node) & ~(kNodeChunkBytes - 1);
+  return *reinterpret_cast<const NodeChunk*>(address)->tree;
 }
 
 MenuNode* MenuTree::Allocate() {
@@ -82,66 +240,125 @@ MenuNode* MenuTree::Allocate() {
     return node;
   }
   if (poolUsed_ == kPoolChunk) {
-    if (pool_.size() < kHeapChunks) {
-      pool_.emplace_back(new MenuNode[kPoolChunk]());
-    } else {
-      void* memory = poolLarge_.Allocate(kPoolChunk * sizeof(MenuNode), alignof(MenuNode));
-      MenuNode* nodes = static_cast<MenuNode*>(memory);
-      std::uninitialized_value_construct_n(nodes, kPoolChunk);
-      pool_.emplace_back(nodes, PoolChunkDeleter{true});
-    }
+    const bool large = pool_.size() >= kHeapChunks;
+    pool_.reserve(pool_.size() + 1);
+    void* memory = large ? poolLarge_.Allocate(kNodeChunkBytes, kNodeChunkBytes)
+                         : ::operator new (kNodeChunkBytes, std::align_val_t{kNodeChunkBytes});
+    pool_.push_back(new (memory) NodeChunk{this, large});
     poolUsed_ = 0;
   }
-  return &pool_.back()[poolUsed_++];
+  // Made as handed out: a chunk's nodes past the last one handed out were never made.
+  return new (NodesOf(pool_.back()) + poolUsed_++) MenuNode();
 }
 
-namespace {
-
-// Whether the whole hint of node begins text; *length receives that hint's length.
-bool HintBegins(const MenuNode* node, std::string_view text, std::size_t* length) {
-  std::size_t before = 0;
-  if (node->hintFromParent && !HintBegins(node->parent, text, &before)) return false;
-  const std::string_view own = node->texts.hint();
-  if (text.substr(before, own.size()) != own) return false;
-  *length = before + own.size();
-  return true;
+void MenuTree::AssignTexts(MenuNode* node, std::string_view caption, std::string_view name,
+                           std::string_view hint) {
+  const bool spelled = SpelledFrom(hint, caption);
+  const std::size_t rest = spelled ? hint.size() - 1 - caption.size() : 0;
+  const std::size_t bytes = LengthBytes(caption.size() * 2 + 1) + LengthBytes(name.size()) +
+                            caption.size() + name.size() +
+                            (spelled ? 1 + MaskBytes(caption.size()) + LengthBytes(rest) + rest
+                                     : LengthBytes(hint.size()) + hint.size());
+  char* block = nullptr;
+  if (!caption.empty() || !name.empty() || !hint.empty()) {
+    // Written before the old block goes: the new texts may be views of it.
+    block = texts_.Allocate(bytes);
+    char* out = block;
+    out += PutLength(out, caption.size() * 2 + (spelled ? 1 : 0));
+    out += PutLength(out, name.size());
+    if (!spelled) out += PutLength(out, hint.size());
+    for (std::string_view part : {caption, name}) {
+      if (!part.empty()) std::memcpy(out, part.data(), part.size());
+      out += part.size();
+    }
+    if (spelled) {
+      *out++ = hint[0];
+      std::memset(out, 0, MaskBytes(caption.size()));
+      for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (hint[1 + i] != caption[i]) out[i / 8] = static_cast<char>(out[i / 8] | (1 << (i % 8)));
+      }
+      out += MaskBytes(caption.size());
+      out += PutLength(out, rest);
+      if (rest > 0) std::memcpy(out, hint.data() + 1 + caption.size(), rest);
+    } else if (!hint.empty()) {
+      std::memcpy(out, hint.data(), hint.size());
+    }
+  }
+  if (node->texts.data_ != nullptr) {
+    char* old = const_cast<char*>(node->texts.data_);
+    texts_.Free(old, node->texts.AllocatedBytes());
+  }
+  node->texts.data_ = block;
 }
-
-}  // namespace
 
 std::string MenuTree::Hint(const MenuNode* node) {
-  if (!node->hintFromParent) return std::string(node->texts.hint());
+  if (!node->hintFromParent) return node->texts.hint();
   std::string hint = Hint(node->parent);
-  hint += node->texts.hint();
+  node->texts.AppendHint(hint);
   return hint;
 }
 
 void MenuTree::SetHint(MenuNode* node, std::string_view hint) {
+  hintOf_ = nullptr;  // a whole hint changes
   // Children that keep only the rest of their hint keep their whole hint from now on.
   if (node->children != nullptr) {
-    node->children->ForEach([](MenuNode* child) {
+    node->children->ForEach([this](MenuNode* child) {
       if (!child->hintFromParent) return;
-      child->texts.SetHint(Hint(child));
+      const std::string whole = Hint(child);
+      AssignTexts(child, child->texts.caption(), child->texts.name(), whole);
       child->hintFromParent = false;
     });
   }
-  node->texts.SetHint(hint);
+  AssignTexts(node, node->texts.caption(), node->texts.name(), hint);
   node->hintFromParent = false;
+}
+
+void MenuTree::SetCaption(MenuNode* node, std::string_view caption) {
+  // The hint may be spelled from the old caption: it is taken out whole first.
+  const std::string hint = node->texts.hint();
+  const std::string text(caption);
+  AssignTexts(node, text, node->texts.name(), hint);
+}
+
+int MenuTree::ShortCut(const MenuNode* node) const {
+  return node->hasExtras ? extras_.at(node).shortCut : 0;
+}
+
+int MenuTree::GroupIndex(const MenuNode* node) const {
+  return node->hasExtras ? extras_.at(node).groupIndex : 0;
+}
+
+void MenuTree::SetShortCut(MenuNode* node, int shortCut) {
+  if (!node->hasExtras && shortCut == 0) return;
+  Extras& extras = extras_[node];
+  extras.shortCut = shortCut;
+  node->hasExtras = true;
+}
+
+void MenuTree::SetGroupIndex(MenuNode* node, int groupIndex) {
+  if (!node->hasExtras && groupIndex == 0) return;
+  Extras& extras = extras_[node];
+  extras.groupIndex = groupIndex;
+  node->hasExtras = true;
 }
 
 MenuNode* MenuTree::Insert(MenuNode* parent, int index, NewItem item) {
   MenuNode* node = Allocate();
-  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest.
-  std::size_t parentHint = 0;
-  node->hintFromParent =
-      parent != bar_ && HintBegins(parent, item.hint, &parentHint) && parentHint > 0;
-  node->texts = ItemTexts(item.caption, item.name,
-                          node->hintFromParent ? item.hint.substr(parentHint) : item.hint);
+  // Below the bar, a hint that begins with the parent's whole hint keeps only the rest. The
+  // whole hint of the last parent is kept: a menu is filled one parent at a time.
+  if (parent != hintOf_ || parent->generation != hintGeneration_) {
+    hint_ = Hint(parent);
+    hintOf_ = parent;
+    hintGeneration_ = parent->generation;
+  }
+  node->hintFromParent = parent != bar_ && !hint_.empty() && item.hint.starts_with(hint_);
+  AssignTexts(node, item.caption, item.name,
+              node->hintFromParent ? item.hint.substr(hint_.size()) : item.hint);
   node->onClick = std::move(item.onClick);
   node->parent = parent;
-  node->shortCut = item.shortCut;
+  SetShortCut(node, item.shortCut);
+  SetGroupIndex(node, item.groupIndex);
   node->context = item.context;
-  node->groupIndex = item.groupIndex;
   node->flags = item.flags;
   node->owner = item.owner;
   node->alive = true;
@@ -165,7 +382,7 @@ void MenuTree::Remove(MenuNode* node) {
     // A leaf, the usual case (an add-in frees children before their parent): no list needed.
     Forget(node);
     Release(node);
-    free_.push_back(node);
+    FreeNode(node);
     return;
   }
   // Detach the whole subtree first, then let go of what the items held.
@@ -176,7 +393,15 @@ void MenuTree::Remove(MenuNode* node) {
     if (n->children != nullptr) n->children->ForEach([&](MenuNode* c) { removed.push_back(c); });
   }
   for (MenuNode* n : removed) Release(n);
-  free_.insert(free_.end(), removed.begin(), removed.end());
+  for (MenuNode* n : removed) FreeNode(n);
+}
+
+void MenuTree::FreeNode(MenuNode* node) {
+  if (node->ownedRefs == 0) free_.push_back(node);
+}
+
+void MenuTree::Reclaim(MenuNode* node) {
+  if (!node->alive && node->ownedRefs == 0 && node != bar_) free_.push_back(node);
 }
 
 void MenuTree::Forget(MenuNode* node) {
@@ -188,7 +413,11 @@ void MenuTree::Forget(MenuNode* node) {
 
 void MenuTree::Release(MenuNode* node) {
   node->children.reset();
-  node->texts = ItemTexts();
+  AssignTexts(node, {}, {}, {});
+  if (node->hasExtras) {
+    extras_.erase(node);
+    node->hasExtras = false;
+  }
   node->hintFromParent = false;
   node->parent = nullptr;
   node->block = nullptr;
@@ -275,12 +504,14 @@ std::size_t MenuTree::RemoveAddInItems() {
 }
 
 std::size_t MenuTree::AllocatedBytes() const {
-  std::size_t bytes = std::min(pool_.size(), kHeapChunks) * kPoolChunk * sizeof(MenuNode) +
-                      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*);
-  for (const auto& chunk : pool_) {
-    for (std::size_t i = 0; i < kPoolChunk; ++i) {
-      const MenuNode& node = chunk[i];
-      bytes += node.texts.AllocatedBytes();
+  std::size_t bytes = std::min(pool_.size(), kHeapChunks) * kNodeChunkBytes +
+                      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*) +
+                      texts_.AllocatedBytes() +
+                      extras_.size() * (sizeof(Extras) + 2 * sizeof(void*));
+  for (NodeChunk* chunk : pool_) {
+    const std::size_t made = chunk == pool_.back() ? poolUsed_ : kPoolChunk;
+    for (std::size_t i = 0; i < made; ++i) {
+      const MenuNode& node = NodesOf(chunk)[i];
       if (node.children != nullptr) bytes += node.children->AllocatedBytes();
     }
   }

@@ -4,6 +4,7 @@
 // scan over the live submenu. Both run against a recording fake host on the same random trees.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -156,6 +157,28 @@ class MenuCallsTest : public inprocess::FakeHostFixture {
   }
 };
 
+// The scan's thread count for as long as it lives (QZ_SCAN_THREADS).
+class ScanThreads {
+ public:
+  explicit ScanThreads(const char* threads) { Set(threads); }
+  ~ScanThreads() { Set(nullptr); }
+  ScanThreads(const ScanThreads&) = delete;
+  ScanThreads& operator=(const ScanThreads&) = delete;
+
+ private:
+  static void Set(const char* threads) {
+#ifdef _WIN32
+    _putenv_s("QZ_SCAN_THREADS", threads != nullptr ? threads : "");
+#else
+    if (threads != nullptr)
+      setenv("QZ_SCAN_THREADS", threads, 1);
+    else
+      unsetenv("QZ_SCAN_THREADS");
+#endif
+  }
+};
+
+// With the folders read ahead on threads or all on the scan's own, the calls are the same.
 TEST_F(MenuCallsTest, SameCallsAsTheForwardScanOnRandomTrees) {
   const qz::TFileTypes typeSets[] = {
       {true, true, true, true}, {true, false, true, true}, {true, true, true, false}};
@@ -168,13 +191,17 @@ TEST_F(MenuCallsTest, SameCallsAsTheForwardScanOnRandomTrees) {
     for (bool withholdSome : {false, true}) {
       const Strings expected =
           Record([&] { ForwardScanMenu reference(dir, "Src", types); }, withholdSome);
-      const Strings actual =
-          Record([&] { qz::TDirectoryMenuItems items(dir, "Src", types); }, withholdSome);
       ASSERT_GT(expected.size(), 2u);
-      ASSERT_EQ(actual.size(), expected.size()) << "seed " << seed << " withheld " << withholdSome;
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i], expected[i])
-            << "call " << i << ", seed " << seed << ", withheld " << withholdSome;
+      for (const char* threads : {"1", "4"}) {
+        ScanThreads scanThreads(threads);
+        const Strings actual =
+            Record([&] { qz::TDirectoryMenuItems items(dir, "Src", types); }, withholdSome);
+        ASSERT_EQ(actual.size(), expected.size())
+            << "seed " << seed << " withheld " << withholdSome << " threads " << threads;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          ASSERT_EQ(actual[i], expected[i]) << "call " << i << ", seed " << seed << ", withheld "
+                                            << withholdSome << ", threads " << threads;
+        }
       }
     }
   }

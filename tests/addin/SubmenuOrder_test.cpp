@@ -118,6 +118,34 @@ TEST(SubmenuOrderUse, RefusesAnEntryListedAfterRankOrInsertedTwice) {
   EXPECT_THROW(order.PositionFor(2), std::out_of_range);
 }
 
+// The places of entries the scan has passed go back a block at a time; those after them keep
+// giving the same positions, also where fewer entries were reserved than came.
+TEST(SubmenuOrderUse, ReleasedEntriesAreRefusedAndTheRestStayAsTheyWere) {
+  constexpr int kEntries = 10000;
+  qz::SubmenuOrder order;
+  qz::SubmenuOrder whole;
+  order.Reserve(100, 500);  // fewer than come: its first block grows
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string caption = "u" + std::to_string((i * 7919) % kEntries);
+    order.Add(i % 10 == 0, caption);
+    whole.Add(i % 10 == 0, caption);
+  }
+  order.Rank();
+  whole.Rank();
+  for (int i = 0; i < kEntries; ++i) {
+    ASSERT_EQ(order.PositionFor(i), whole.PositionFor(i)) << i;
+    order.Insert(i);
+    whole.Insert(i);
+    order.ReleaseBefore(i + 1);
+  }
+  EXPECT_THROW(order.PositionFor(0), std::out_of_range);
+  EXPECT_THROW(order.Erase(4095), std::out_of_range);
+  // The last block is still whole: its entries may go out again.
+  order.Erase(kEntries - 1);
+  whole.Erase(kEntries - 1);
+  EXPECT_EQ(order.Count(), whole.Count());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SubmenuOrderTest,
                          ::testing::Values(
                              // Many equal captions and shared 8-byte prefixes.

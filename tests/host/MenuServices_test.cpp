@@ -105,6 +105,43 @@ TEST_F(MenuServicesTest, HintsReadBackWholeAtEveryDepth) {
     EXPECT_EQ(expected[i].first->GetHint(), expected[i].second) << i;
 }
 
+// A hint that spells its caption after one character (a file's path below its folder, the
+// caption being the name in lower case) reads back exactly, in every case of its letters, also
+// after its caption or its parent's hint changes; a hint that only nearly spells it, too.
+TEST_F(MenuServicesTest, HintsThatSpellTheCaptionReadBackExactly) {
+  Ref<TIMenuItemIntf> tools = Find("ToolsMenu");
+  Ref<TIMenuItemIntf> folder = tools->InsertItem(-1, "Src", "", "/src", 0, 0, 0, kShown, {});
+  struct Case {
+    const char* caption;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"unit1", "/src/Unit1.pas"}, {"unit1", "/src/UNIT1.PAS"}, {"Sub", "/src/sUB"},
+      {"a-b_1", "/src/A-B_1.dpr"}, {"a-b_1", "/src/a+b_1.dpr"}, {"x", "/src/x"},
+      {"longer", "/src/long"},     {"", "/src/empty.pas"},      {"caption", "/elsewhere/Caption"},
+      {"\xe9", "/src/\xc9"}};
+  std::vector<Ref<TIMenuItemIntf>> items;
+  for (const Case& c : cases)
+    items.push_back(folder->InsertItem(-1, c.caption, "", c.hint, 0, 666, 0, kShown, {}));
+  const std::string longCaption(200, 'q');
+  const std::string longHint = "/src/" + std::string(200, 'Q') + ".pas";
+  items.push_back(folder->InsertItem(-1, longCaption, "", longHint, 0, 666, 0, kShown, {}));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(items[i]->GetHint(), cases[i].hint) << i;
+    EXPECT_EQ(items[i]->GetCaption(), cases[i].caption) << i;
+  }
+  EXPECT_EQ(items.back()->GetHint(), longHint);
+  EXPECT_EQ(items.back()->GetCaption(), longCaption);
+
+  EXPECT_TRUE(items[0]->SetCaption("renamed"));
+  EXPECT_EQ(items[0]->GetHint(), "/src/Unit1.pas") << "the hint stays as it was";
+  EXPECT_TRUE(items[0]->SetCaption("unit1"));
+  EXPECT_TRUE(folder->SetHint("/other"));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(items[i]->GetHint(), cases[i].hint) << i;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) it->Free();
+}
+
 TEST_F(MenuServicesTest, AnInsertedItemGivesBackWhatItWasGiven) {
   Ref<TIMenuItemIntf> tools = Find("ToolsMenu");
   Ref<TIMenuItemIntf> anchor = Find("ToolsToolsItem");
@@ -132,7 +169,8 @@ TEST_F(MenuServicesTest, AnInsertedItemGivesBackWhatItWasGiven) {
   EXPECT_EQ(item->GetName(), "MineItem") << "other texts keep their value";
 
   Ref<TIMenuItemIntf> separator = Insert(*tools, -1, "-");
-  const MenuNode* node = static_cast<MenuItemRef*>(separator.get())->node();
+  // The owning reference is the item itself.
+  const MenuNode* node = static_cast<MenuNode*>(separator.get());
   EXPECT_TRUE(node->IsSeparator());
 }
 

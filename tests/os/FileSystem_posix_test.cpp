@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileSystemFixture.h"
 #include "os/FileSystem.h"
@@ -137,6 +139,12 @@ TEST_F(TempTree, AFolderThatCannotBeSearchedListsNothing) {
       while (auto entry = full->Next())
         if (entry->name == "b.pas") result |= 8;
     }
+    os::DirListing listing;
+    if (!os::ReadDirListing(Path("open"), listing) || listing.entries.size() != 1) result |= 16;
+    error = 0;
+    if (os::ReadDirListing(Path("closed"), listing, &error) || !listing.entries.empty())
+      result |= 32;
+    if (error != EACCES) result |= 64;
     _exit(result);
   }
   int status = 0;
@@ -146,7 +154,59 @@ TEST_F(TempTree, AFolderThatCannotBeSearchedListsNothing) {
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << "1: the searchable folder did not open; 2: the unsearchable one opened for kinds; "
-         "4: its error was not EACCES; 8: the full reader listed a file it cannot reach";
+         "4: its error was not EACCES; 8: the full reader listed a file it cannot reach; 16: "
+         "the whole listing of the searchable folder failed; 32: that of the unsearchable one "
+         "did not; 64: its error was not EACCES";
+}
+
+// The whole listing holds what the kinds reader gives a search for directories and files
+// (nothing hidden, no system entries, without "." and ".."), in the same order, across the
+// larger reads a large folder takes, with the folder's identity.
+TEST_F(TempTree, AWholeListingIsWhatTheKindsReaderFinds) {
+  WriteFile("a.pas");
+  WriteFile("B.TXT");
+  WriteFile(".hidden.pas");
+  fs::create_directory(Path("sub"));
+  fs::create_directory(Path(".git"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_directory_symlink(Path("sub"), Path("linkdir"));
+  fs::create_symlink(Path("a.pas"), Path("linkfile"));
+  fs::create_symlink(Path("pipe"), Path("linkpipe"));
+  // Names long enough that the folder needs more than one read of the first buffer's size.
+  for (int i = 0; i < 3000; ++i)
+    WriteFile("a_long_name_that_fills_the_listing_quickly_" + std::to_string(i) + ".pas");
+
+  std::vector<std::pair<std::string, bool>> expected;
+  auto reader = os::DirReader::Open(root_, nullptr, os::EntryDetail::kKinds);
+  ASSERT_TRUE(reader);
+  while (auto entry = reader->Next()) {
+    if (entry->name == "." || entry->name == "..") continue;
+    if ((entry->attributes & (os::kAttrHidden | os::kAttrSystem)) != 0) continue;
+    expected.emplace_back(entry->name, (entry->attributes & os::kAttrDirectory) != 0);
+  }
+  ASSERT_EQ(expected.size(), 3000u + 5u) << "a.pas, B.TXT, sub, linkdir, linkfile and the rest";
+
+  os::DirListing listing;
+  listing.names = "left from before";
+  listing.entries.push_back({0, 4, true});
+  ASSERT_TRUE(os::ReadDirListing(root_, listing));
+  std::vector<std::pair<std::string, bool>> actual;
+  for (const os::DirListing::Entry& entry : listing.entries)
+    actual.emplace_back(std::string(listing.Name(entry)), entry.directory);
+  EXPECT_EQ(actual, expected);
+  ASSERT_TRUE(listing.hasIdentity);
+  EXPECT_EQ(listing.identity, os::IdentityOf(root_));
+  EXPECT_EQ(os::ReadDirListing(Path("linkdir") + "/", listing) ? listing.identity : os::FileId{},
+            os::IdentityOf(Path("sub")))
+      << "a link to a folder lists that folder";
+
+  for (const char* missing : {"nothing", "a.pas", "dangling"}) {
+    int error = 0;
+    EXPECT_FALSE(os::ReadDirListing(Path(missing), listing, &error)) << missing;
+    EXPECT_NE(error, 0) << missing;
+    EXPECT_TRUE(listing.entries.empty() && !listing.hasIdentity) << missing;
+  }
 }
 
 TEST_F(TempTree, SymbolicLinksAreFollowedForExistenceAndIdentity) {

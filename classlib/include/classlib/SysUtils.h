@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/FileSystem.h"
 #include "os/Platform.h"
 
 namespace classlib {
@@ -88,5 +89,15 @@ CLASSLIB_API int FindFirst(const std::string& path, int attr, TSearchRec& rec,
 CLASSLIB_API int FindNext(TSearchRec& rec);
 // Ends the search; safe to call more than once.
 CLASSLIB_API void FindClose(TSearchRec& rec);
+
+// A folder's sub-directories and files as the search of "*.*" with faReadOnly | faDirectory and
+// fdKindsOnly finds them (nothing hidden, no system entries, without "." and ".."), in the
+// search's order, read whole at once, with the folder's identity (os::IdentityOf) where it is
+// known. On POSIX the listing is read in large reads straight from the system, and a folder
+// that may be read but not searched gives no listing; on Windows it is that search.
+using TFolderListing = os::DirListing;
+// False when the folder cannot be searched or holds nothing (listing empty then). folder ends
+// with a path delimiter or not.
+CLASSLIB_API bool ListFolder(const std::string& folder, TFolderListing& listing);
 
 }  // namespace classlib

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "os/Platform.h"  // kPathDelim: this platform's own header
 
@@ -84,6 +86,40 @@ class QZ_OS_API DirReader {
   explicit DirReader(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// One directory's entries, read at once for a search that needs only their kinds: the names of
+// the directories and the regular files (symbolic links counted as what they point at) that are
+// not hidden, in the order the system gives them, without "." and "..", each name after the one
+// before in one buffer. Devices, pipes, sockets and dangling links are left out, as a search for
+// files and directories leaves out system entries.
+struct DirListing {
+  struct Entry {
+    std::uint32_t name = 0;  // where the name begins in names
+    std::uint32_t length = 0;
+    bool directory = false;
+  };
+  std::string names;
+  std::vector<Entry> entries;
+  bool hasIdentity = false;
+  FileId identity;  // the directory's own, as IdentityOf gives it, when hasIdentity
+
+  std::string_view Name(const Entry& entry) const {
+    return {names.data() + entry.name, entry.length};
+  }
+  void Clear() {
+    names.clear();
+    entries.clear();
+  }
+};
+
+#if !defined(_WIN32)
+// Reads dir whole into listing (its old contents dropped, its storage kept): the listing itself
+// in large reads (getdents64 on Linux, with a buffer of a megabyte), a stat only for symbolic
+// links and entries of unknown type, and one stat of the directory, which gives its identity and
+// fails for a directory that may be read but not searched. False, with *error set when given,
+// when the directory cannot be opened or searched.
+QZ_OS_API bool ReadDirListing(const std::string& dir, DirListing& listing, int* error = nullptr);
+#endif
 
 // True when path names an existing directory (following symbolic links).
 QZ_OS_API bool DirectoryExists(const std::string& path);

@@ -46,7 +46,8 @@ class QZ_OS_API LargeRegion {
 // callers build in the blocks is theirs to destroy first.
 class LargeArena {
  public:
-  // A block of bytes aligned to align (a power of two, at most 4096), zero-filled; throws
+  // A block of bytes aligned to align (a power of two, at most 64 KiB, to which every region's
+  // start is aligned on every platform), zero-filled; throws
   // std::bad_alloc when the system has no memory for it.
   void* Allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (used_ + align - 1) & ~(align - 1);

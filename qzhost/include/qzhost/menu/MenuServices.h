@@ -1,15 +1,17 @@
 // MenuServices: the host's side of TIMenuItemIntf and TIMainMenuIntf, over a MenuTree it
 // borrows.
 //
-// A menu-item reference (MenuItemRef) names one node by NodeHandle, so it stays safe after its
-// item is gone: every call on a reference whose item has been removed fails softly (empty
-// texts and references, false, 0, and -1 from GetIndex). A reference either owns its item
-// (handed out by InsertItem: the last Release removes the item and its subtree) or owns
-// nothing (every lookup).
+// A reference either owns its item (handed out by InsertItem: the last Release removes the item
+// and its subtree) or owns nothing (every lookup). The owning reference is the item's node
+// itself (MenuNode, which implements the interface and counts its owning references), so a
+// menu of a million items holds no reference objects besides its nodes; the node is not reused
+// while an owning reference to it is held. A lookup (MenuItemRef) names one node by
+// NodeHandle. Either stays safe after its item is gone: every call on a reference whose item has
+// been removed fails softly (empty texts and references, false, 0, and -1 from GetIndex).
 //
-// Reference objects come from a free list owned by MenuServices and go back to it on their
-// last Release, so a GetItem/Release pair allocates nothing. Every reference must end before
-// the MenuServices that made it is destroyed (the host releases its add-ins first).
+// Lookup objects come from a free list owned by MenuServices and go back to it on their last
+// Release, so a GetItem/Release pair allocates nothing. Every reference must end before the
+// MenuServices that made it is destroyed (the host releases its add-ins first).
 #pragma once
 
 #include <cstddef>
@@ -70,7 +72,6 @@ class MenuItemRef final : public ide::TIMenuItemIntf {
 
   // The item, or null when it has been removed.
   MenuNode* node() const { return handle_.get(); }
-  bool owning() const { return owning_; }
 
  private:
   friend class MenuServices;
@@ -78,12 +79,11 @@ class MenuItemRef final : public ide::TIMenuItemIntf {
   NodeHandle handle_;
   int count_ = 0;
   OwnerTag owner_ = kHostOwner;  // whose calls come through this reference
-  bool owning_ = false;
 };
 
 class MenuServices {
  public:
-  explicit MenuServices(MenuTree& tree) : tree_(tree) {}
+  explicit MenuServices(MenuTree& tree) : tree_(tree) { tree_.SetServices(this); }
   MenuServices(const MenuServices&) = delete;
   MenuServices& operator=(const MenuServices&) = delete;
   ~MenuServices();
@@ -94,8 +94,8 @@ class MenuServices {
   ide::Ref<ide::TIMenuItemIntf> Lookup(MenuNode* node, OwnerTag owner);
   // The same from a handle (taken from the node's parent, without reading the node).
   ide::Ref<ide::TIMenuItemIntf> Lookup(NodeHandle handle, OwnerTag owner);
-  // The owning reference for a newly inserted node.
-  ide::Ref<ide::TIMenuItemIntf> Owning(MenuNode* node, OwnerTag owner);
+  // The owning reference for a newly inserted node: the node itself.
+  ide::Ref<ide::TIMenuItemIntf> Owning(MenuNode* node);
 
   const MenuCounters& counters() const { return counters_; }
   MenuCounters& counters() { return counters_; }
@@ -107,6 +107,7 @@ class MenuServices {
 
  private:
   friend class MenuItemRef;
+  friend struct MenuNode;
   MenuItemRef* Acquire();
   void Recycle(MenuItemRef* ref);
 

@@ -12,9 +12,12 @@
 //     any position moves at most one leaf of 64 pointers and updates the counts above it, and
 //     the child at a position is found in O(log n), or at once when the previous lookup was in
 //     the same leaf (a scan from the top, or an insertion at the position just looked at);
-//   * an item's three texts share one allocation, so an item costs about 90 bytes plus its
-//     texts; a hint that begins with the parent's hint (a file's path below its folder's) keeps
-//     only the rest, and MenuTree::Hint puts the whole together again;
+//   * an item is its own owning reference; its three texts share one block of the tree's text
+//     store (blocks of a few sizes carved from large chunks, with no allocation per item); a
+//     hint that begins with the parent's hint (a file's path below its folder's) keeps only the
+//     rest, and MenuTree::Hint puts the whole together again; short cuts and group indexes
+//     other than 0, which few items have, are kept beside the nodes; so an item costs about 100
+//     bytes plus its texts and its place in the parent's list;
 //   * IndexOf costs one leaf plus O(log n), FindByName the whole tree, removing an item its
 //     subtree.
 #pragma once
@@ -25,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/ToolIntf.h"
@@ -37,26 +41,29 @@ namespace qzhost {
 using OwnerTag = std::uint16_t;
 inline constexpr OwnerTag kHostOwner = 0;
 
-// An item's caption, component name and hint, in one allocation (none when all three are
-// empty): three 32-bit lengths, then the texts one after the other.
+class MenuTree;
+class MenuServices;
+
+// An item's caption, component name and hint, in one block of the tree's text store (none when
+// all three are empty): the lengths as base-128 numbers (one byte below 128), then the texts.
+// A hint that is one character, the caption (letters in either case) and a rest, as a file's
+// path below its folder's is, keeps only its first character, a bit per caption character and
+// the rest. The block belongs to the tree; the item only points at it.
 class ItemTexts {
  public:
-  ItemTexts() = default;
-  ItemTexts(std::string_view caption, std::string_view name, std::string_view hint);
-
-  std::string_view caption() const { return Part(0); }
-  std::string_view name() const { return Part(1); }
-  std::string_view hint() const { return Part(2); }
-  void SetCaption(std::string_view caption) { *this = ItemTexts(caption, name(), hint()); }
-  void SetHint(std::string_view hint) { *this = ItemTexts(caption(), name(), hint); }
-  // Bytes allocated for the texts.
+  std::string_view caption() const;
+  std::string_view name() const;
+  // The hint as kept (what follows the parent's hint where MenuNode::hintFromParent).
+  std::string hint() const;
+  void AppendHint(std::string& out) const;
+  std::size_t HintLength() const;
+  bool HintIs(std::string_view text) const;
+  // Bytes of the block.
   std::size_t AllocatedBytes() const;
 
  private:
-  static constexpr std::size_t kParts = 3;
-  std::uint32_t Length(std::size_t which) const;
-  std::string_view Part(std::size_t which) const;
-  std::unique_ptr<char[]> data_;
+  friend class MenuTree;
+  const char* data_ = nullptr;
 };
 
 // The list of an item's children and its leaves, defined in the menu part's own ChildList.h and
@@ -67,11 +74,49 @@ struct ChildListDeleter {
   void operator()(ChildList* list) const;
 };
 
-struct MenuNode {
+// One menu item. It is also the item's owning reference: InsertItem hands out the item itself
+// (MenuServices.cpp implements the interface), so an item costs no reference object of its own;
+// ending the last owning reference removes the item, and the node is reused only once it is
+// removed and no owning reference to it is left. Lookups hand out MenuItemRefs.
+struct MenuNode final : ide::TIMenuItemIntf {
+  MenuNode() = default;
+  ~MenuNode() override = default;
+
+  int AddRef() override;
+  int Release() override;
+  bool DestroyMenuItem() override;
+  int GetIndex() override;
+  int GetItemCount() override;
+  ide::Ref<ide::TIMenuItemIntf> GetItem(int index) override;
+  std::string GetName() override;
+  ide::Ref<ide::TIMenuItemIntf> GetParent() override;
+  std::string GetCaption() override;
+  bool SetCaption(const std::string& caption) override;
+  int GetShortCut() override;
+  bool SetShortCut(int shortCut) override;
+  ide::TIMenuFlags GetFlags() override;
+  bool SetFlags(ide::TIMenuFlags mask, ide::TIMenuFlags flags) override;
+  int GetGroupIndex() override;
+  bool SetGroupIndex(int groupIndex) override;
+  std::string GetHint() override;
+  bool SetHint(const std::string& hint) override;
+  int GetContext() override;
+  bool SetContext(int context) override;
+  ide::TIMenuClickEvent GetOnClick() override;
+  bool SetOnClick(ide::TIMenuClickEvent onClick) override;
+  ide::Ref<ide::TIMenuItemIntf> InsertItem(int index, const std::string& caption,
+                                           const std::string& name, const std::string& hint,
+                                           int shortCut, int context, int groupIndex,
+                                           ide::TIMenuFlags flags,
+                                           ide::TIMenuClickEvent onClick) override;
+
+  // (The fields are ordered so that they fill the room after the interface's own.)
   std::uint32_t generation = 0;
-  bool alive = false;
-  bool hintFromParent = false;  // texts.hint() is what follows the parent's whole hint
   OwnerTag owner = kHostOwner;
+  bool alive : 1 = false;
+  bool hintFromParent : 1 = false;  // texts.hint() is what follows the parent's whole hint
+  bool hasExtras : 1 = false;       // a short cut or a group index other than 0 (kept by MenuTree)
+  std::uint32_t ownedRefs = 0;      // owning references held to this node
   int context = 0;
   ide::TIMenuFlags flags = 0;
   ItemTexts texts;
@@ -79,12 +124,14 @@ struct MenuNode {
   MenuNode* parent = nullptr;
   std::unique_ptr<ChildList, ChildListDeleter> children;  // null until the first child arrives
   ChildBlock* block = nullptr;  // the block of the parent's ChildList holding this node
-  int shortCut = 0;
-  int groupIndex = 0;
 
   bool IsSeparator() const { return texts.caption() == "-"; }
   bool Enabled() const { return (flags & ide::mfEnabled) != 0; }
   bool Visible() const { return (flags & ide::mfVisible) != 0; }
+
+ private:
+  // The node while it is in the menu, or null.
+  MenuNode* Live() { return alive ? this : nullptr; }
 };
 
 // A node as it was when the handle was taken; stale once the node is removed.
@@ -167,7 +214,21 @@ class MenuTree {
   // The item's whole hint.
   static std::string Hint(const MenuNode* node);
   // Sets the item's hint; the hints of its children stay what they were.
-  static void SetHint(MenuNode* node, std::string_view hint);
+  void SetHint(MenuNode* node, std::string_view hint);
+  void SetCaption(MenuNode* node, std::string_view caption);
+  // The short cut and group index (0 unless set).
+  int ShortCut(const MenuNode* node) const;
+  int GroupIndex(const MenuNode* node) const;
+  void SetShortCut(MenuNode* node, int shortCut);
+  void SetGroupIndex(MenuNode* node, int groupIndex);
+
+  // The services that hand out references to this tree's items (MenuServices sets itself).
+  MenuServices* services() const { return services_; }
+  void SetServices(MenuServices* services) { services_ = services; }
+  // Takes a removed node whose last owning reference ended back for reuse.
+  void Reclaim(MenuNode* node);
+  // The tree that holds node.
+  static MenuTree& Of(const MenuNode* node);
 
   static int ChildCount(const MenuNode* node);
   static MenuNode* Child(const MenuNode* node, int index);
@@ -201,8 +262,8 @@ class MenuTree {
   // Removes every item inserted by anyone but the host (with whatever is below it); returns
   // how many items went.
   std::size_t RemoveAddInItems();
-  // Bytes the tree holds: node pool, child lists and texts (not the click handlers' own
-  // allocations, which are the inserting module's).
+  // Bytes the tree holds: node pool, child lists, texts and what is kept beside the nodes (not
+  // the click handlers' own allocations, which are the inserting module's).
   std::size_t AllocatedBytes() const;
 
  private:
@@ -210,22 +271,77 @@ class MenuTree {
   // The two halves of removing one item: marking it removed (stale handles, counts), then
   // letting go of what it held (its child list, texts and click handler).
   void Forget(MenuNode* node);
-  static void Release(MenuNode* node);
+  void Release(MenuNode* node);
+  // Gives node the texts: a block of the store, the one it had going back.
+  void AssignTexts(MenuNode* node, std::string_view caption, std::string_view name,
+                   std::string_view hint);
+  // A removed node is reused once no owning reference to it is left.
+  void FreeNode(MenuNode* node);
 
-  // Chunks of kPoolChunk nodes, from the heap for the first kHeapChunks (a menu of up to about
-  // 90,000 items), then carved out of large-page regions: a large menu's nodes are reached at
-  // random (the item at an insert position), and large pages spare that most TLB misses and
-  // page faults, while the threshold keeps their rounding to a few bytes an item.
-  static constexpr std::size_t kPoolChunk = 1024;
-  static constexpr std::size_t kHeapChunks = 96;
-  struct PoolChunkDeleter {
-    bool large = false;
-    void operator()(MenuNode* nodes) const;
+  // Blocks for the items' texts: one free list per size (a multiple of kTextGrain bytes up to
+  // kTextLargest), the blocks carved from chunks that grow up to kTextChunk bytes and are given
+  // back with the tree; a larger block comes from the heap on its own.
+  class TextStore {
+   public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+    ~TextStore();
+    char* Allocate(std::size_t bytes);
+    void Free(char* block, std::size_t bytes);
+    std::size_t AllocatedBytes() const { return chunkBytes_ + largeBytes_; }
+
+   private:
+    static constexpr std::size_t kTextGrain = 4;
+    static constexpr std::size_t kTextLargest = 256;
+    static constexpr std::size_t kTextChunk = 64 * 1024;
+    static constexpr std::size_t kClasses = kTextLargest / kTextGrain;
+    struct Class {
+      char* free = nullptr;   // linked through the first bytes of each free block
+      char* next = nullptr;   // the unused rest of the last chunk
+      std::size_t left = 0;   // blocks left there
+      std::size_t chunk = 0;  // bytes of the last chunk
+    };
+    Class classes_[kClasses];
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t chunkBytes_ = 0;
+    std::size_t largeBytes_ = 0;
   };
-  os::LargeArena poolLarge_;  // before pool_, which destroys the nodes in it
-  std::vector<std::unique_ptr<MenuNode[], PoolChunkDeleter>> pool_;
+  struct Extras {
+    int shortCut = 0;
+    int groupIndex = 0;
+  };
+
+  // Chunks of kNodeChunkBytes, aligned to their size, each naming its tree in its first bytes
+  // and holding kPoolChunk nodes after them: a node finds its tree (and so the services its
+  // interface calls go to) from its own address. From the heap for the first kHeapChunks (a
+  // menu of up to about 90,000 items), then carved out of large-page regions: a large menu's
+  // nodes are reached at random (the item at an insert position), and large pages spare that
+  // most TLB misses and page faults, while the threshold keeps their rounding to a few bytes an
+  // item.
+  struct NodeChunk {
+    MenuTree* tree;
+    bool large;
+  };
+  static constexpr std::size_t kNodeChunkBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kNodeChunkHeader = 64;
+  static constexpr std::size_t kPoolChunk = (kNodeChunkBytes - kNodeChunkHeader) / sizeof(MenuNode);
+  static constexpr std::size_t kHeapChunks = 96 * 1024 / kPoolChunk;
+  static MenuNode* NodesOf(NodeChunk* chunk) {
+    return reinterpret_cast<MenuNode*>(reinterpret_cast<char*>(chunk) + kNodeChunkHeader);
+  }
+  os::LargeArena poolLarge_;  // the large chunks, given back after their nodes are destroyed
+  std::vector<NodeChunk*> pool_;
   std::size_t poolUsed_ = kPoolChunk;  // nodes handed out of the last chunk
   std::vector<MenuNode*> free_;
+  TextStore texts_;
+  // The whole hint of the last parent an item was inserted below, while that node lives and no
+  // hint has been set since.
+  const MenuNode* hintOf_ = nullptr;
+  std::uint32_t hintGeneration_ = 0;
+  std::string hint_;
+  std::unordered_map<const MenuNode*, Extras> extras_;
+  MenuServices* services_ = nullptr;
   std::vector<std::size_t> ownerCounts_;
   std::size_t liveItems_ = 0;
   MenuNode* bar_ = nullptr;
