@@ -38,7 +38,7 @@ class NativeOf<classlib::TButton> final : public ButtonWindow {
       : ButtonWindow(button, site), button_(button) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     return {"BUTTON", static_cast<DWORD>((button_.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                                          BS_NOTIFY | WS_TABSTOP)};
   }
@@ -71,7 +71,7 @@ class NativeOf<classlib::TBitBtn> final : public ButtonWindow {
       : ButtonWindow(button, site), button_(button) {}
 
  private:
-  WindowSpec Spec() const override { return {"BUTTON", BS_OWNERDRAW | WS_TABSTOP}; }
+  WindowKind Kind() const override { return {"BUTTON", BS_OWNERDRAW | WS_TABSTOP}; }
 
   void SyncState() override {
     SetText(window(), button_.Text());
@@ -144,7 +144,7 @@ class NativeOf<classlib::TCheckBox> final : public ButtonWindow {
   NativeOf(classlib::TCheckBox& check, FormSite& site) : ButtonWindow(check, site), check_(check) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     return {"BUTTON",
             static_cast<DWORD>(
                 BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP |

@@ -18,7 +18,7 @@ class NativeOf<classlib::TComboBox> final : public NativeControl {
       : NativeControl(combo, site), combo_(combo) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     return {"COMBOBOX",
             static_cast<DWORD>(WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL |
                                (combo_.Style() == classlib::TComboBoxStyle::csDropDownList

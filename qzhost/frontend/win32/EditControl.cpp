@@ -14,7 +14,7 @@ class NativeOf<classlib::TEdit> final : public NativeControl {
   NativeOf(classlib::TEdit& edit, FormSite& site) : NativeControl(edit, site), edit_(edit) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     return {"EDIT",
             static_cast<DWORD>(ES_AUTOHSCROLL | WS_TABSTOP | (edit_.ReadOnly() ? ES_READONLY : 0)),
             WS_EX_CLIENTEDGE};

@@ -16,7 +16,7 @@ class NativeOf<classlib::TImage> final : public NativeControl {
  private:
   static constexpr char kClass[] = "QzHostImage";
 
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     static const bool registered = (RegisterOwnClass(kClass, nullptr), true);
     (void)registered;
     return {kClass, 0, 0, true};

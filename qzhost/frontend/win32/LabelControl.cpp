@@ -13,7 +13,7 @@ class NativeOf<classlib::TLabel> final : public NativeControl {
   NativeOf(classlib::TLabel& label, FormSite& site) : NativeControl(label, site), label_(label) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     using classlib::TAlignment;
     DWORD style = label_.Alignment() == TAlignment::taCenter         ? SS_CENTER
                   : label_.Alignment() == TAlignment::taRightJustify ? SS_RIGHT

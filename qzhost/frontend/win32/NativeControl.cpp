@@ -21,13 +21,13 @@ void SetText(HWND window, const std::string& text) {
 }
 
 bool NativeControl::Create(HWND parent) {
-  const WindowSpec spec = Spec();
-  window_ = CreateWindowExA(spec.exStyle, spec.windowClass, control_.Text().c_str(),
-                            WS_CHILD | WS_CLIPSIBLINGS | spec.style, control_.Left(),
+  const WindowKind kind = Kind();
+  window_ = CreateWindowExA(kind.exStyle, kind.windowClass, control_.Text().c_str(),
+                            WS_CHILD | WS_CLIPSIBLINGS | kind.style, control_.Left(),
                             control_.Top(), control_.Width(), WindowHeight(), parent, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   if (window_ == nullptr) return false;
-  if (spec.own) {
+  if (kind.own) {
     own_ = true;
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
@@ -116,7 +116,7 @@ const char* NativeControl::ContainerClass() {
   return kName;
 }
 
-NativeControl::WindowSpec ContainerControl::Spec() const {
+NativeControl::WindowKind ContainerControl::Kind() const {
   return {ContainerClass(), 0, WS_EX_CONTROLPARENT, true};
 }
 

@@ -2,7 +2,7 @@
 // Every kind of control has a class of its own, NativeOf<Shown> for the class library's class
 // Shown (a TEdit's is NativeOf<classlib::TEdit>, in EditControl.cpp); MakeNativeControl chooses
 // the kind by the control's class name in one table (NativeControls.cpp). A kind says how its
-// window is made (Spec, Created), what of the model it shows (SyncState), what its window's
+// window is made (Kind, Created), what of the model it shows (SyncState), what its window's
 // notifications do to the model (Command, Notify, ...), how native-dialog describes the window
 // (Describe) and what native-input does to it (Input).
 //
@@ -99,7 +99,7 @@ class NativeControl : public classlib::NativeView {
  protected:
   NativeControl(classlib::TControl& control, FormSite& site) : control_(control), site_(site) {}
 
-  struct WindowSpec {
+  struct WindowKind {
     const char* windowClass;
     DWORD style = 0;  // besides WS_CHILD | WS_CLIPSIBLINGS
     DWORD exStyle = 0;
@@ -107,7 +107,7 @@ class NativeControl : public classlib::NativeView {
     bool own = false;
   };
   // How the window is made.
-  virtual WindowSpec Spec() const = 0;
+  virtual WindowKind Kind() const = 0;
   // The window has been made and given the forms' font.
   virtual void Created() {}
   // The window's height: the design height, more where the window holds more than it shows.
@@ -151,7 +151,7 @@ class ContainerControl : public NativeControl {
  protected:
   using NativeControl::NativeControl;
   // The window of the own container class, its children navigated with the dialog keys.
-  WindowSpec Spec() const override;
+  WindowKind Kind() const override;
   // Sets the window's text and redraws it.
   void SyncState() override;
   // Draws on the client area r, which shows the form's background.

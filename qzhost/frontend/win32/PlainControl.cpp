@@ -11,7 +11,7 @@ class NativeOf<classlib::TControl> final : public NativeControl {
   NativeOf(classlib::TControl& control, FormSite& site) : NativeControl(control, site) {}
 
  private:
-  WindowSpec Spec() const override { return {ContainerClass()}; }
+  WindowKind Kind() const override { return {ContainerClass()}; }
   void SyncState() override {}
 };
 

@@ -154,7 +154,7 @@ class NativeOf<classlib::TStringGrid> final : public NativeControl {
   NativeOf(classlib::TStringGrid& grid, FormSite& site) : NativeControl(grid, site), grid_(grid) {}
 
  private:
-  WindowSpec Spec() const override {
+  WindowKind Kind() const override {
     return {WC_LISTVIEWA,
             LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
             WS_EX_CLIENTEDGE};
