@@ -14,7 +14,10 @@
 #     installed qzhost.exe, keeping its click count in the registry;
 #   - the uninstall command that the entry gives (QuietUninstallString) removes the files, the
 #     folder, the shortcut, the experts value and the entry, and leaves the settings, the notes
-#     example's key and another expert's value.
+#     example's key and another expert's value, and with it the keys on the way to the experts
+#     list, which the first install made;
+#   - on a machine whose IDE never ran (no Software\Borland), install and uninstall leave no key
+#     of the IDE behind.
 #
 #   windows-install.sh BUILD WORK        (WINE and WINESERVER may name Wine's programs)
 set -euo pipefail
@@ -200,15 +203,20 @@ for line in "loaded expert NotesExpert from" "message box (information) [ok]: Bu
 done
 echo "windows-install: the notes example built against the installed SDK and ran in qzhost.exe"
 
-# 7. The uninstall command of the entry. The uninstaller runs from a copy of itself and returns
-#    at once: wait for its last step, the entry's removal.
+# 7. The uninstall command of the entry.
 quiet=$(reg_value reinstalled "$uninstall_key" QuietUninstallString)
 program=$(sed -E 's/^"\\"(.*)\\" \/S"$/\1/; s/\\\\/\\/g' <<<"$quiet")
-run_wine "$program" /S || fail "the uninstaller failed: $?"
-for _ in $(seq 1 60); do
-  run_wine reg query "HKCU\\$uninstall_key" >/dev/null 2>&1 || break
-  sleep 1
-done
+# The uninstaller runs from a copy of itself and returns at once: wait for its last step, the
+# entry's removal.
+uninstall() {
+  run_wine "$1" /S || fail "the uninstaller failed: $?"
+  for _ in $(seq 1 60); do
+    run_wine reg query "HKCU\\$uninstall_key" >/dev/null 2>&1 || return 0
+    sleep 1
+  done
+  fail "the uninstaller did not remove its entry within 60 s"
+}
+uninstall "$program"
 export_registry uninstalled
 ! has_key uninstalled "$uninstall_key" || fail "the uninstall entry is still there"
 [ ! -e "$folder" ] || fail "the uninstall left $(cd "$folder" && find . | head -n 5)"
@@ -219,3 +227,16 @@ expect_value uninstalled "$settings_key" Directory1 "$(quoted "$demo_sources\\Pr
 expect_value uninstalled "$settings_key" Caption2 '"&Library units"'
 expect_value uninstalled "$notes_key" Clicks dword:00000001
 echo "windows-install: the uninstall removed what the installer made and kept the settings"
+
+# 8. An IDE that never ran: no Software\Borland before the install, none after the uninstall.
+#    The first install above made that key too, and kept it for the other expert's value.
+expect_value installed "$uninstall_key" FirstCreatedKey '"Software\\Borland"'
+run_wine reg delete 'HKCU\Software\Borland' /f >/dev/null || fail "reg delete failed"
+run_wine "$setup" /S || fail "the install without the IDE's key failed: $?"
+export_registry fresh
+expect_value fresh "$experts_key" QZExpert "$(quoted "$location\\qzexpert4.dll")"
+uninstall "$location\\uninstall.exe"
+export_registry fresh-uninstalled
+! grep -q '^\[HKEY_CURRENT_USER\\Software\\Borland' "$work/fresh-uninstalled.txt" ||
+  fail "the uninstall left $(grep '^\[HKEY_CURRENT_USER\\Software\\Borland' "$work/fresh-uninstalled.txt" | head -n 1)"
+echo "windows-install: install and uninstall on an IDE that never ran left none of its keys"
