@@ -9,7 +9,8 @@
 #     menu from the settings in the prefix's registry itself;
 #   - the experts value, the uninstall entry and the Start-menu shortcut are there;
 #   - a second silent install goes over the first in place: one uninstall entry, the SDK still
-#     chosen, the settings kept;
+#     chosen, the settings kept; an upgrade from a version that shipped one more file removes
+#     that file, and keeps a file of the user's own in the folder;
 #   - the notes example cross-builds against the installed SDK's QzSdk package and runs in the
 #     installed qzhost.exe, keeping its click count in the registry;
 #   - the uninstall command that the entry gives (QuietUninstallString) removes the files, the
@@ -182,6 +183,31 @@ expect_value reinstalled "$settings_key" Directory1 "$(quoted "$demo_sources\\Pr
 expect_value reinstalled "$experts_key" QZExpert "$(quoted "$location\\qzexpert4.dll")"
 [ -f "$folder/lib/cmake/QzSdk/QzSdkConfig.cmake" ] || fail "the second install lost the SDK"
 echo "windows-install: the second install went over the first: one entry, the settings kept"
+
+# 5b. An upgrade from a version that shipped a file this one does not: the earlier version's
+#     files go before the new ones are copied, and a file of the user's own in the folder stays.
+#     The earlier version is this one's installer with one more file, made by CPack here.
+printf 'file(WRITE "${CMAKE_INSTALL_PREFIX}/runtime/doc/dropped-by-newer.txt" "gone next time\\n")\n' \
+  >"$work/earlier.cmake"
+cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/earlier" \
+  -D CPACK_INSTALL_SCRIPTS="$work/earlier.cmake" -D CPACK_PACKAGE_FILE_NAME=qzhost-earlier \
+  >"$work/earlier.log" 2>&1 || fail "CPack could not make the earlier installer; see $work/earlier.log"
+run_wine "$work/earlier/qzhost-earlier-setup.exe" /S || fail "the earlier installer failed: $?"
+[ -f "$folder/doc/dropped-by-newer.txt" ] || fail "the earlier installer did not install its extra file"
+echo "the user's own" >"$folder/doc/my-notes.txt"
+run_wine "$setup" /S || fail "the upgrade failed: $?"
+[ ! -e "$folder/doc/dropped-by-newer.txt" ] || fail "the upgrade left the file that it no longer ships"
+[ -f "$folder/doc/my-notes.txt" ] || fail "the upgrade removed the user's own file"
+rm "$folder/doc/my-notes.txt"
+(cd "$folder" && find . -type f -printf '%P\n' | grep -vx uninstall.exe | LC_ALL=C sort) >"$work/upgraded.list"
+diff -u "$work/zip.list" "$work/upgraded.list" || fail "the upgraded installation (+) differs from the .zip (-)"
+export_registry upgraded
+entries=$(grep -cxF '"DisplayName"="QZ Expert and qzhost"' "$work/upgraded.txt" || true)
+[ "$entries" = 1 ] || fail "$entries uninstall entries after the upgrade"
+expect_value upgraded "$experts_key" QZExpert "$(quoted "$location\\qzexpert4.dll")"
+expect_value upgraded "$uninstall_key" SdkInstalled dword:00000001
+[ -f "$shortcut" ] || fail "the upgrade lost the Start-menu shortcut"
+echo "windows-install: an upgrade removed the file its version dropped and kept the user's own"
 
 # 6. The notes example, from the installed SDK, cross-built against its package as an outside
 #    project, in the installed qzhost.exe beside the add-in.
