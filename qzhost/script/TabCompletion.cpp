@@ -14,8 +14,8 @@ TabOutcome CompleteOnTab(std::string_view typed, const std::vector<std::string>&
     common += ' ';
   } else {
     for (const std::string& completion : completions) {
-      const auto differ = std::mismatch(common.begin(), common.end(), completion.begin(),
-                                        completion.end());
+      const auto differ =
+          std::mismatch(common.begin(), common.end(), completion.begin(), completion.end());
       common.erase(differ.first, common.end());
     }
     if (common.size() <= word.size()) {
