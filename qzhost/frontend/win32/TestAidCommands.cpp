@@ -172,7 +172,10 @@ void TestAidCommands::Screenshot(CommandCall& call) {
     for (int i = 0; i < MenuTree::ChildCount(node); ++i) {
       const MenuNode* child = MenuTree::Child(node, i);
       if (!child->Visible()) continue;
-      const RECT& r = shot.items.at(static_cast<std::size_t>(position++));
+      // Fewer items than the tree shows: the menu could not be filled (reported as it opened).
+      if (static_cast<std::size_t>(position) >= shot.items.size())
+        throw CommandError("the submenu's items could not be shown: the picture lacks them");
+      const RECT& r = shot.items[static_cast<std::size_t>(position++)];
       // In the picture's coordinates.
       items.push_back({{"caption", JsonText(child->texts.caption())},
                        {"left", r.left - shot.picture.left},
