@@ -20,6 +20,15 @@
 //     its font draws it (compared with a render of the text), from a small inset: no ellipsis;
 //   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
 //     dialog-headless.jsonl, line for line;
+//   * many.jsonl (40,000 sub-directories, at most 200 live native menus): every command
+//     succeeded, the native menus of the first, middle and last sub-directory hold their unit,
+//     the native click on the last one's opened it, and the configuration dialog opened and
+//     closed after it;
+//   * quota.jsonl (at most 2 live native menus): the menus that could not be shown were
+//     reported in one message at the start, naming the cap; native-menu of the File menu's
+//     submenu failed saying that it could not be shown, the native click of a menu without
+//     its window too; the menu tree itself listed and clicked the items, the dialog opened
+//     from it, and the session ended as usual;
 //   * the prefix has Marlett, the symbol font of the title bars' buttons.
 #include <algorithm>
 #include <cstdint>
@@ -579,6 +588,91 @@ std::string FaceGiven(const char* name, BYTE charset) {
   return face;
 }
 
+// The session over 40,000 sub-directories with at most 200 live native menus.
+void CheckManyMenus(const std::string& run) {
+  std::set<std::string> opened;
+  bool clicked = false, dialogOpened = false, dialogClosed = false, ended = false;
+  for (const std::string& line : Lines(run + "/many.jsonl")) {
+    const Json o = Json::parse(line, nullptr, false);
+    if (!o.is_object()) continue;
+    const std::string type = o.value("type", "");
+    if (type == "error") Fail("many: error: " + o["message"].get<std::string>());
+    if (type == "done" && !o["ok"].get<bool>())
+      Fail("many: failed: " + o["command"].get<std::string>());
+    if (type == "native-menu") {
+      const Json& items = o["items"];
+      if (items.size() != 1 || items[0]["caption"] != "unit" || items[0]["id"].get<int>() == 0)
+        Fail("many: native-menu " + o["path"].dump() +
+             " does not hold the unit: " + items.dump().substr(0, 300));
+      else
+        opened.insert(o["path"].back().get<std::string>());
+    }
+    if (type == "open-file" && o["ok"].get<bool>() &&
+        o["path"].get<std::string>().ends_with("S39999\\Unit.pas"))
+      clicked = true;
+    if (type == "modal-open" && o["form"] == "ConfigAboutFRM" && clicked) dialogOpened = true;
+    if (type == "modal-close" && dialogOpened) dialogClosed = true;
+    if (type == "release") ended = true;
+  }
+  if (opened != std::set<std::string>{"S00000", "S20000", "S39999"})
+    Fail("many: the native menus of S00000, S20000 and S39999 did not all open");
+  if (!clicked) Fail("many: the native click on S39999's unit did not open it");
+  if (!dialogOpened || !dialogClosed)
+    Fail("many: the configuration dialog did not open and close after the native click");
+  if (!ended) Fail("many: the session did not end as usual");
+}
+
+// The session with at most 2 live native menus.
+void CheckMenuQuota(const std::string& run) {
+  int reports = 0, commandErrors = 0;
+  bool started = false, listed = false, opened = false, dialog = false, ended = false;
+  bool fileShown = false;
+  for (const std::string& line : Lines(run + "/quota.jsonl")) {
+    const Json o = Json::parse(line, nullptr, false);
+    if (!o.is_object()) continue;
+    const std::string type = o.value("type", "");
+    if (type == "done") started = true;
+    if (type == "error") {
+      const std::string message = o["message"].get<std::string>();
+      if (!started) {
+        ++reports;
+        if (message.find("could not be shown") == std::string::npos ||
+            message.find("limit of 2 live native menus") == std::string::npos ||
+            message.find("&Edit") == std::string::npos)
+          Fail("quota: the start's report does not name the menus and the cap: " + message);
+      } else if (message.find("native-menu") != std::string::npos ||
+                 message.find("native-click") != std::string::npos) {
+        ++commandErrors;
+        if (message.find("could not be shown") == std::string::npos)
+          Fail("quota: a native command's error does not say what could not be shown: " + message);
+      } else if (message.find("limit of 2 live native menus") == std::string::npos) {
+        Fail("quota: error: " + message);
+      }
+    }
+    if (type == "native-menu" && o["path"] == Json::array({"&File"})) {
+      // Shown, with the directory menu greyed for want of its submenu.
+      for (const Json& item : o["items"])
+        if (item["caption"] == "M&ixed" && item["grayed"].get<bool>() && !item.contains("items"))
+          fileShown = true;
+    }
+    if (type == "menu" && o["path"] == Json::array({"&File", "M&ixed"}) && o["items"].size() == 2)
+      listed = true;
+    if (type == "open-project" && o["ok"].get<bool>()) opened = true;
+    if (type == "modal-open" && o["form"] == "ConfigAboutFRM") dialog = true;
+    if (type == "release") ended = true;
+  }
+  if (reports != 1)
+    Fail("quota: expected one report of the menus the start could not show, saw " +
+         std::to_string(reports));
+  if (!fileShown) Fail("quota: the File menu did not show its directory menu greyed");
+  if (commandErrors != 2)
+    Fail("quota: expected native-menu and native-click to fail, saw " +
+         std::to_string(commandErrors) + " such errors");
+  if (!listed || !opened || !dialog)
+    Fail("quota: the menu tree did not list, click and open the dialog under the cap");
+  if (!ended) Fail("quota: the session did not end as usual");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -784,6 +878,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  CheckManyMenus(run);
+  CheckMenuQuota(run);
   if (failures == 0) std::cout << "GuiCheck: all checks passed\n";
   return failures == 0 ? 0 : 1;
 }

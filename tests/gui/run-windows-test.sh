@@ -5,7 +5,11 @@
 # configuration dialog is a real window that follows its form both ways (its grid's header
 # texts whole in the pictures), with real message boxes, the shell's folder dialog, real cursors
 # and the splash window, and the demo and a dialog session give the same JSON with windows as
-# headless. GuiCheck.exe checks what qzhost printed and the pictures.
+# headless. GuiCheck.exe checks what qzhost printed and the pictures. Two sessions test the
+# native menus at scale and at their cap: with the cap at 200 live native menus, a directory of
+# 40,000 sub-directories opens the submenus of its first, middle and last ones, a native click
+# on the last one's unit opens it and the configuration dialog opens afterwards; with the cap
+# at 2, what could not be shown is reported once, and the menus' items still work.
 #
 # usage: run-windows-test.sh WINE WINESERVER QZHOST GUICHECK SOURCE_DIR WORK_DIR
 # Wine runs in a prefix of its own (WORK_DIR/wineprefix), on a display of its own (xvfb-run -a),
@@ -55,7 +59,42 @@ for i in $(seq 1 45); do : >"$run/Big/Unit$(printf %02d "$i").pas"; done
 : >"$run/Mixed/Sub/Inner.pas"
 : >"$run/Empty/readme.txt"
 
+# 40,000 sub-directories of one unit each.
+mkdir -p "$run/Many"
+(cd "$run/Many" && mkdir S{00000..39999} && printf '%s\n' S{00000..39999}/Unit.pas | xargs touch)
+
 key='Software\Marhaven\QZ Expert\Delphi 4'
+cat >"$run/many.qzs" <<SCRIPT
+reg set '$key' Directory1 '$(win "$run/Many")'
+reg set '$key' Caption1 Many
+reg set '$key' FileTypes1 1111
+click &Tools 'Re&fresh QZ Expert'
+native-menu &File Many S00000
+native-menu &File Many S20000
+native-menu &File Many S39999
+native-click &File Many S39999 unit
+native-click &Tools 'Configure Q&Z Expert...'
+dialog
+native-input CancelBtn click
+SCRIPT
+
+# At the cap of 2 live native menus (the bar and the File menu's): the other top-level menus
+# cannot be shown, nor the File menu's submenus; the menu tree still works.
+cat >"$run/quota.qzs" <<SCRIPT
+reg set '$key' Directory1 '$(win "$run/Mixed")'
+reg set '$key' Caption1 'M&ixed'
+reg set '$key' FileTypes1 1111
+click &Tools 'Re&fresh QZ Expert'
+native-menu &File
+native-menu &File M&ixed
+menu &File M&ixed
+click &File M&ixed Hello.dpr
+native-click &Tools 'Configure Q&Z Expert...'
+click &Tools 'Configure Q&Z Expert...'
+native-dialog
+native-input CancelBtn click
+SCRIPT
+
 cat >"$run/windows.qzs" <<SCRIPT
 menu
 native-menu
@@ -186,7 +225,7 @@ source "$source/demo/settings.sh"
 # The Wine server of the headless runs above has no display: it must end before the windows'
 # runs start one that has. One display for the whole session; the server ends before it.
 timeout 60 "$wineserver" -w
-timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+timeout 420 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   wine=$1 wineserver=$2 qzhost=$3 run=$4 demo=$5
   "$wine" "$qzhost" --json --registry "Z:$run/windows.db" --script "Z:$run/windows.qzs" \
@@ -205,6 +244,12 @@ timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$wine" "$qzhost" --json --registry "Z:$run/nosplash.db" --script "Z:$run/nosplash.qzs" \
     -qznoSplash >"$run/nosplash.jsonl" 2>"$run/nosplash.err"
   echo $? >"$run/nosplash.rc"
+  QZ_NATIVE_MENUS=200 "$wine" "$qzhost" --json --registry "Z:$run/many.db" \
+    --script "Z:$run/many.qzs" >"$run/many.jsonl" 2>"$run/many.err"
+  echo $? >"$run/many.rc"
+  QZ_NATIVE_MENUS=2 "$wine" "$qzhost" --json --registry "Z:$run/quota.db" \
+    --script "Z:$run/quota.qzs" >"$run/quota.jsonl" 2>"$run/quota.err"
+  echo $? >"$run/quota.rc"
   "$wineserver" -w
 ' sh "$wine" "$wineserver" "$qzhost" "$run" "$source/demo/demo.qzs"
 status=0
@@ -218,7 +263,8 @@ timeout 60 "$wine" "$qzhost" --headless --json --registry "$(win "$run/dialog-he
   status=$?
 echo $status >"$run/dialog-headless.rc"
 
-for name in windows demo-windows demo-headless dialog-windows dialog-headless nosplash pictures; do
+for name in windows demo-windows demo-headless dialog-windows dialog-headless nosplash pictures \
+  many; do
   if [ "$(cat "$run/$name.rc")" != 0 ]; then
     echo "qzhost.exe failed on $name (status $(cat "$run/$name.rc")):" >&2
     cat "$run/$name.err" "$run/$name.jsonl" >&2

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "classlib/StdCtrls.h"
 
@@ -45,7 +46,8 @@ void RegisterFormWindowClass() {
 
 }  // namespace
 
-FormWindow::FormWindow(classlib::TCustomForm& form, HWND owner) : form_(form) {
+FormWindow::FormWindow(classlib::TCustomForm& form, HWND owner, FailureReport report)
+    : form_(form), report_(std::move(report)) {
   RegisterFormWindowClass();
   font_ = MakeFont(kFontName, kFontHeight, 0);
   DWORD style = WS_POPUP | WS_CLIPCHILDREN;
@@ -81,11 +83,19 @@ FormWindow::FormWindow(classlib::TCustomForm& form, HWND owner) : form_(form) {
   }
   window_ = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, left, top, width,
                             height, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window_ == nullptr) {
+    // The form goes on without a window: its script still answers it.
+    if (report_)
+      report_("the form '" + form.Name() +
+              "' could not be shown: " + SystemErrorText(GetLastError()));
+    return;
+  }
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   {
     const Syncing syncing(*this);
     CreateChildren(form, window_);
   }
+  ReportMissing();
   form.SetNative(this);
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);
@@ -94,6 +104,7 @@ FormWindow::FormWindow(classlib::TCustomForm& form, HWND owner) : form_(form) {
 }
 
 FormWindow::~FormWindow() {
+  if (window_ == nullptr) return;
   form_.SetNative(nullptr);
   for (const auto& native : natives_) native->Detach();
   SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -113,12 +124,17 @@ void FormWindow::CreateChildren(classlib::TWinControl& parent, HWND parentWindow
     return order(a) < order(b);
   });
   for (TControl* child : children)
-    if (Find(child) == nullptr) CreateNative(*child, parentWindow);
+    if (Find(child) == nullptr && failed_.count(child) == 0) CreateNative(*child, parentWindow);
 }
 
 void FormWindow::CreateNative(TControl& control, HWND parentWindow) {
   std::unique_ptr<NativeControl> native = MakeNativeControl(control, *this);
-  if (!native->Create(parentWindow)) return;
+  if (!native->Create(parentWindow)) {
+    missingWhy_ = SystemErrorText(GetLastError());
+    missing_.push_back(control.Name());
+    failed_.insert(&control);
+    return;
+  }
   NativeControl* raw = native.get();
   byWindow_[raw->window()] = raw;
   byControl_[&control] = raw;
@@ -152,7 +168,18 @@ void FormWindow::Update() {
       if (auto* container = dynamic_cast<classlib::TWinControl*>(&native->control()))
         CreateChildren(*container, native->window());
   }
+  ReportMissing();
   SyncFocus();
+}
+
+void FormWindow::ReportMissing() {
+  if (missing_.empty()) return;
+  std::string names;
+  for (const std::string& name : missing_) names += (names.empty() ? "" : ", ") + name;
+  if (report_)
+    report_("the form '" + form_.Name() + "' could not show " +
+            (missing_.size() == 1 ? "its control " : "its controls ") + names + ": " + missingWhy_);
+  missing_.clear();
 }
 
 void FormWindow::SyncFocus() {

@@ -16,6 +16,10 @@
 // UserClose, and PreTranslate gives Enter, Escape, Tab, Shift+Tab and Alt+letter to
 // PressEnter, PressEscape, PressTab and PressAccelerator.
 //
+// A window that could not be made is reported through the FailureReport, once for the form or
+// once for the controls that one change of the form put on it; the form and its controls stay
+// the truth and go on working through the script.
+//
 // Borrows the form and its controls: it must go before the form does (the front end ends it
 // when the modal loop or the Show ends). Owns its windows, its font and the native controls.
 #pragma once
@@ -26,10 +30,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "FormDrawing.h"
 #include "NativeControl.h"
+#include "SystemError.h"
 #include "classlib/Forms.h"
 #include "qzhost/output/Output.h"
 
@@ -38,7 +44,7 @@ namespace qzhost::win32 {
 class FormWindow final : public classlib::NativeView, private FormSite {
  public:
   // owner: the window the form is in front of (disabled by the caller while it is modal).
-  FormWindow(classlib::TCustomForm& form, HWND owner);
+  FormWindow(classlib::TCustomForm& form, HWND owner, FailureReport report);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
   ~FormWindow() override;
@@ -94,6 +100,8 @@ class FormWindow final : public classlib::NativeView, private FormSite {
 
   void CreateChildren(classlib::TWinControl& parent, HWND parentWindow);
   void CreateNative(classlib::TControl& control, HWND parentWindow);
+  // Reports the controls whose windows could not be made since the last report.
+  void ReportMissing();
   void SyncFocus();
   NativeControl* Find(HWND window) const;
   NativeControl* Find(const classlib::TControl* control) const;
@@ -111,6 +119,10 @@ class FormWindow final : public classlib::NativeView, private FormSite {
   std::unordered_map<HWND, NativeControl*> byWindow_;
   std::unordered_map<const classlib::TControl*, NativeControl*> byControl_;
   int syncing_ = 0;  // the windows are being set from the model
+  FailureReport report_;
+  std::vector<std::string> missing_;  // controls without a window, not reported yet
+  std::unordered_set<const classlib::TControl*> failed_;  // tried once, not again
+  std::string missingWhy_;
 };
 
 }  // namespace qzhost::win32

@@ -31,30 +31,31 @@ BOOL CALLBACK DescribeChild(HWND window, LPARAM data) {
   return TRUE;
 }
 
-// The native menu's items below menu, as GetMenuItemInfo reports them.
-Json Describe(HMENU menu, int depth) {
-  Json items = Json::array();
-  const int count = GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    char caption[512] = {};
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-    info.dwTypeData = caption;
-    info.cch = sizeof caption - 1;
-    if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-    Json item = {{"caption", JsonText((info.fType & MFT_SEPARATOR) != 0 ? "-" : caption)},
-                 {"separator", (info.fType & MFT_SEPARATOR) != 0},
-                 {"grayed", (info.fState & MFS_GRAYED) != 0},
-                 {"checked", (info.fState & MFS_CHECKED) != 0},
-                 {"menubarbreak", (info.fType & MFT_MENUBARBREAK) != 0},
-                 {"menubreak", (info.fType & MFT_MENUBREAK) != 0},
-                 {"id", info.wID}};
-    if (info.hSubMenu != nullptr && depth < 64) item["items"] = Describe(info.hSubMenu, depth + 1);
-    items.push_back(std::move(item));
-  }
-  return items;
+// The native item at position of menu as GetMenuItemInfo reports it, or null.
+Json DescribeItem(HMENU menu, int position, HMENU& submenu) {
+  char caption[512] = {};
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+  info.dwTypeData = caption;
+  info.cch = sizeof caption - 1;
+  submenu = nullptr;
+  if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return Json();
+  submenu = info.hSubMenu;
+  return {{"caption", JsonText((info.fType & MFT_SEPARATOR) != 0 ? "-" : caption)},
+          {"separator", (info.fType & MFT_SEPARATOR) != 0},
+          {"grayed", (info.fState & MFS_GRAYED) != 0},
+          {"checked", (info.fState & MFS_CHECKED) != 0},
+          {"menubarbreak", (info.fType & MFT_MENUBARBREAK) != 0},
+          {"menubreak", (info.fType & MFT_MENUBREAK) != 0},
+          {"id", info.wID}};
 }
+
+// Closes the menus a command opened, as the end of the menu loop does.
+struct ClosesMenus {
+  NativeMenu& menu;
+  ~ClosesMenus() { menu.LoopEnded(); }
+};
 
 }  // namespace
 
@@ -87,6 +88,29 @@ void TestAidCommands::Add() {
              [this](CommandCall& call) { NativeCursor(call); }});
 }
 
+Json TestAidCommands::DescribeOpen(HMENU menu, int depth) {
+  Json items = Json::array();
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    HMENU submenu = nullptr;
+    Json item = DescribeItem(menu, i, submenu);
+    if (item.is_null())
+      throw CommandError("the item at " + std::to_string(i) +
+                         " of an open menu could not be read: " + SystemErrorText(GetLastError()));
+    if (submenu != nullptr && depth < 64) {
+      const MenuNode* node = menu_.ItemAt(menu, i);
+      if (node == nullptr) throw CommandError("an open menu's submenu has no item in the tree");
+      try {
+        item["items"] = DescribeOpen(menu_.Open(node), depth + 1);
+      } catch (const std::runtime_error& error) {
+        throw CommandError(error.what());
+      }
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 MenuNode* TestAidCommands::Resolve(std::span<const std::string> path) const {
   MenuNode* node = ide_.menu().Bar();
   for (const std::string& caption : path) {
@@ -114,23 +138,29 @@ void TestAidCommands::Screenshot(CommandCall& call) {
     throw CommandError("a form is open: the window's menus do not open under it");
   ScreenshotSteps::MenuWay way;
   if (!menuPath.empty()) {
-    for (const MenuNode* n = node; n != ide_.menu().Bar(); n = n->parent)
-      if (menu_.NativePosition(n) < 0)
-        throw CommandError("the item is hidden: it is not in the window's menu");
-    // The menus on the way: the bar, the top-level item's menu, then each item's below it.
+    if (NativeMenu::PositionOf(node) < 0)
+      throw CommandError("the item is hidden: it is not in the window's menu");
+    // The menus on the way: the bar, the top-level item's menu, then each item's below it,
+    // filled by the menu loop as they open.
     const MenuNode* at = ide_.menu().Bar();
-    way.menus.push_back(menu_.bar());
-    way.steps = 2 * GetMenuItemCount(menu_.bar()) + 20;
-    for (const std::string& caption : menuPath) {
-      at = MenuTree::FindChildByCaption(at, caption);
-      const auto position = static_cast<UINT>(menu_.NativePosition(at));
-      if ((GetMenuState(way.menus.back(), position, MF_BYPOSITION) & MF_GRAYED) != 0)
-        throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
-      way.openers.push_back(position);
-      HMENU menu = menu_.SubmenuOf(at);
-      if (menu == nullptr) throw CommandError("the item '" + caption + "' has no submenu to open");
-      way.menus.push_back(menu);
-      way.steps += 2 * GetMenuItemCount(menu) + 20;
+    try {
+      way.menus.push_back(menu_.MenuFor(at));
+      way.steps = 2 * GetMenuItemCount(menu_.bar()) + 20;
+      for (const std::string& caption : menuPath) {
+        at = MenuTree::FindChildByCaption(at, caption);
+        if (!at->Enabled())
+          throw CommandError("the item '" + caption + "' is greyed: its submenu does not open");
+        if (!NativeMenu::HasShownChild(*at))
+          throw CommandError("the item '" + caption + "' has no submenu to open");
+        way.openers.push_back(static_cast<UINT>(NativeMenu::PositionOf(at)));
+        way.menus.push_back(menu_.MenuFor(at));
+        int shown = 0;
+        for (int i = 0; i < MenuTree::ChildCount(at); ++i)
+          shown += MenuTree::Child(at, i)->Visible() ? 1 : 0;
+        way.steps += 2 * shown + 20;
+      }
+    } catch (const std::runtime_error& error) {
+      throw CommandError(error.what());
     }
   }
   const ScreenshotSteps::Picture shot = shots_.TakeMainWindow(way, path);
@@ -141,8 +171,11 @@ void TestAidCommands::Screenshot(CommandCall& call) {
     int position = 0;
     for (int i = 0; i < MenuTree::ChildCount(node); ++i) {
       const MenuNode* child = MenuTree::Child(node, i);
-      if (menu_.NativePosition(child) < 0) continue;
-      const RECT& r = shot.items.at(static_cast<std::size_t>(position++));
+      if (!child->Visible()) continue;
+      // Fewer items than the tree shows: the menu could not be filled (reported as it opened).
+      if (static_cast<std::size_t>(position) >= shot.items.size())
+        throw CommandError("the submenu's items could not be shown: the picture lacks them");
+      const RECT& r = shot.items[static_cast<std::size_t>(position++)];
       // In the picture's coordinates.
       items.push_back({{"caption", JsonText(child->texts.caption())},
                        {"left", r.left - shot.picture.left},
@@ -195,26 +228,44 @@ void TestAidCommands::ShotForm(FormWindow& form, const std::string& path) {
 void TestAidCommands::NativeMenuCommand(CommandCall& call) {
   if (!Live()) throw CommandError("the IDE's window shows no menu");
   const MenuNode* node = Resolve(call.args());
-  HMENU menu = menu_.SubmenuOf(node);
+  if (node != ide_.menu().Bar() && NativeMenu::PositionOf(node) < 0)
+    throw CommandError("the item is hidden: it is not in the window's menu");
+  Json items = Json::array();
+  if (node == ide_.menu().Bar() || NativeMenu::HasShownChild(*node)) {
+    const ClosesMenus closes{menu_};
+    try {
+      items = DescribeOpen(menu_.Open(node), 0);
+    } catch (const std::runtime_error& error) {
+      throw CommandError(error.what());
+    }
+  }
   Json path = Json::array();
   for (const std::string& w : call.args()) path.push_back(JsonText(w));
-  ide_.output().Emit({{"type", "native-menu"},
-                      {"path", path},
-                      {"items", menu != nullptr ? Describe(menu, 0) : Json::array()}});
+  ide_.output().Emit({{"type", "native-menu"}, {"path", path}, {"items", items}});
 }
 
 void TestAidCommands::NativeClick(CommandCall& call) {
   if (!Live()) throw CommandError("the IDE's window shows no menu");
   if (call.args().empty()) throw CommandError("usage: native-click PATH...");
   MenuNode* node = Resolve(call.args());
-  for (const MenuNode* n = node; n != ide_.menu().Bar(); n = n->parent)
-    if (menu_.NativePosition(n) < 0) throw CommandError("the item is not in the window's menu");
-  HMENU parent = menu_.SubmenuOf(node->parent);
-  const UINT id = GetMenuItemID(parent, menu_.NativePosition(node));
-  if (id == static_cast<UINT>(-1))
-    throw CommandError("the item opens a submenu: it has no command");
-  const UINT state =
-      GetMenuState(parent, static_cast<UINT>(menu_.NativePosition(node)), MF_BYPOSITION);
+  const int position = NativeMenu::PositionOf(node);
+  if (position < 0) throw CommandError("the item is not in the window's menu");
+  UINT id = 0, state = 0;
+  {
+    // The menus on the way open, the item is chosen, and the menus close before its command
+    // arrives, as in the menu loop.
+    const ClosesMenus closes{menu_};
+    HMENU parent = nullptr;
+    try {
+      parent = menu_.Open(node->parent);
+    } catch (const std::runtime_error& error) {
+      throw CommandError(error.what());
+    }
+    id = GetMenuItemID(parent, position);
+    if (id == static_cast<UINT>(-1))
+      throw CommandError("the item opens a submenu: it has no command");
+    state = GetMenuState(parent, static_cast<UINT>(position), MF_BYPOSITION);
+  }
   if ((state & (MF_GRAYED | MF_DISABLED)) != 0)
     throw CommandError("the item is greyed: it cannot be chosen");
   // As the menu loop sends it once the user has chosen the item.

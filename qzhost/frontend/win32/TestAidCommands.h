@@ -11,6 +11,10 @@
 //   native-input CONTROL ...   sends a window of the open form what its user's action would
 // and the text form of what they print (AddWindowText).
 //
+// native-menu and native-click open the menus on their way one after the other, each from the
+// item above it, as the menu loop does when a user opens them (NativeMenu::Open), and close
+// them as the loop's end does; the screenshot opens them in the loop itself.
+//
 // Borrows the Ide, the main window and its native menu, the modal windows (Win32Modals) and the
 // screenshot steps; all of them must outlive the object.
 #pragma once
@@ -34,7 +38,7 @@ namespace win32 {
 
 class TestAidCommands {
  public:
-  TestAidCommands(Ide& ide, HWND mainWindow, const NativeMenu& menu, const Win32Modals& modals,
+  TestAidCommands(Ide& ide, HWND mainWindow, NativeMenu& menu, const Win32Modals& modals,
                   ScreenshotSteps& shots)
       : ide_(ide), window_(mainWindow), menu_(menu), modals_(modals), shots_(shots) {}
   TestAidCommands(const TestAidCommands&) = delete;
@@ -50,6 +54,9 @@ class TestAidCommands {
   // The item at path in the menu tree; throws CommandError when there is none.
   MenuNode* Resolve(std::span<const std::string> path) const;
   FormWindow& OpenForm() const;
+  // The native items of menu, an open menu of the window's, each submenu opened in turn to
+  // describe it.
+  Json DescribeOpen(HMENU menu, int depth);
 
   void Screenshot(CommandCall& call);
   void ShotForm(FormWindow& form, const std::string& path);
@@ -63,7 +70,7 @@ class TestAidCommands {
 
   Ide& ide_;
   HWND window_;
-  const NativeMenu& menu_;
+  NativeMenu& menu_;
   const Win32Modals& modals_;
   ScreenshotSteps& shots_;
 };

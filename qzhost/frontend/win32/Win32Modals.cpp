@@ -78,25 +78,47 @@ BOOL CALLBACK FindBox(HWND window, LPARAM data) {
   return TRUE;
 }
 
-void BuildPopup(HMENU menu, const classlib::TMenuItem& parent,
-                std::vector<classlib::TMenuItem*>& items) {
+// Fills menu with parent's visible items; false, with the system's reason in failure, when an
+// item or a submenu could not be made (the caller destroys menu with whatever it holds).
+bool BuildPopup(HMENU menu, const classlib::TMenuItem& parent,
+                std::vector<classlib::TMenuItem*>& items, std::string& failure) {
   for (int i = 0; i < parent.Count(); ++i) {
     classlib::TMenuItem* item = parent.Items(i);
     if (!item->Visible()) continue;
+    BOOL added = FALSE;
     if (item->IsLine()) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    UINT flags = MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
-    if (item->Count() > 0) {
-      HMENU sub = CreatePopupMenu();
-      BuildPopup(sub, *item, items);
-      AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), item->Caption().c_str());
+      added = AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     } else {
-      items.push_back(item);
-      AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
+      UINT flags =
+          MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0);
+      if (item->Count() > 0) {
+        HMENU sub = CreatePopupMenu();
+        if (sub == nullptr) {
+          failure = SystemErrorText(GetLastError());
+          return false;
+        }
+        if (!BuildPopup(sub, *item, items, failure)) {
+          DestroyMenu(sub);
+          return false;
+        }
+        added = AppendMenuA(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                            item->Caption().c_str());
+        if (!added) {
+          failure = SystemErrorText(GetLastError());
+          DestroyMenu(sub);
+          return false;
+        }
+      } else {
+        items.push_back(item);
+        added = AppendMenuA(menu, flags, items.size(), item->Caption().c_str());
+      }
+    }
+    if (!added) {
+      failure = SystemErrorText(GetLastError());
+      return false;
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -128,7 +150,7 @@ void Win32Modals::ShowModalForm(FormScope& scope, const std::function<void()>& r
       EnableWindow(w, FALSE);
       disabled.push_back(w);
     }
-  auto form = std::make_unique<FormWindow>(scope.form, owner);
+  auto form = std::make_unique<FormWindow>(scope.form, owner, report_);
   forms_.push_back(form.get());
   // Before the form's window goes: the windows below take input again, the owner in front.
   struct Restore {
@@ -195,7 +217,16 @@ void Win32Modals::ShowMessageBox(MessageBoxScope& scope, const std::function<voi
 void Win32Modals::ShowPopup(PopupScope& scope, int x, int y, const std::function<void()>& run) {
   HMENU menu = CreatePopupMenu();
   std::vector<classlib::TMenuItem*> items;
-  BuildPopup(menu, scope.menu.Items(), items);
+  std::string failure;
+  if (menu == nullptr) failure = SystemErrorText(GetLastError());
+  if (menu == nullptr || !BuildPopup(menu, scope.menu.Items(), items, failure)) {
+    if (menu != nullptr) DestroyMenu(menu);
+    if (report_)
+      report_("the pop-up menu '" + scope.menu.Name() + "' could not be shown: " + failure);
+    // The menu stays the form's: its script still answers it.
+    run();
+    return;
+  }
   POINT at{x, y};
   HWND over = TopWindow();
   if (const auto* control = dynamic_cast<const classlib::TControl*>(scope.menu.PopupComponent()))
@@ -229,7 +260,7 @@ void Win32Modals::ShowPopup(PopupScope& scope, int x, int y, const std::function
 
 void Win32Modals::FormShown(classlib::TCustomForm& form) {
   if (shown_.count(&form) != 0) return;
-  shown_[&form] = std::make_unique<FormWindow>(form, window_);
+  shown_[&form] = std::make_unique<FormWindow>(form, window_, report_);
 }
 
 void Win32Modals::FormHidden(classlib::TCustomForm& form) {

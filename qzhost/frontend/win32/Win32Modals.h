@@ -1,5 +1,6 @@
 // Win32Modals: the host's modal UI in real windows (the front end's NativeModals), shown around
-// the script's loops: a modal form as a FormWindow in front of the innermost window (every
+// the script's loops (what could not be made is reported, and the script answers it alone): a
+// modal form as a FormWindow in front of the innermost window (every
 // window below it disabled while it is open), a message box with MessageBoxA, a pop-up menu with
 // TrackPopupMenuEx at its control, the splash form as a FormWindow while it is shown, the
 // hourglass and the arrow as real cursors. Folder dialogs are the shell's own (FolderDialogUi
@@ -20,10 +21,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "FormWindow.h"
 #include "PumpedInput.h"
+#include "SystemError.h"
 #include "qzhost/modal/NativeModals.h"
 #include "qzhost/output/Output.h"
 
@@ -52,6 +56,8 @@ class Win32Modals final : public NativeModals {
 
   // The Ide whose splash form FormHidden records.
   void SetIde(const Ide& ide) { ide_ = &ide; }
+  // Where a window or menu that could not be made is reported (the forms' too).
+  void SetReport(FailureReport report) { report_ = std::move(report); }
 
   void ShowModalForm(FormScope& scope, const std::function<void()>& run) override;
   void ShowMessageBox(MessageBoxScope& scope, const std::function<void()>& run) override;
@@ -92,6 +98,7 @@ class Win32Modals final : public NativeModals {
   UINT_PTR boxTimer_;
   UINT_PTR popupTimer_;
   const Ide* ide_ = nullptr;
+  FailureReport report_;
   std::vector<FormWindow*> forms_;  // the modal forms on screen, innermost last (borrowed)
   std::map<const classlib::TCustomForm*, std::unique_ptr<FormWindow>> shown_;  // without a loop
   std::vector<OpenBox*> boxes_;

@@ -3,15 +3,19 @@
 // in real windows (Win32Modals, the Ide's NativeModals, whose keys it filters from the input's
 // message loop), the commands that need windows (TestAidCommands) and the steps of their
 // screenshots (ScreenshotSteps). The main window's procedure hands the parts their timers and
-// the cursor. A WM_COMMAND from the menu runs ClickMenuItem, as the click command does; while
-// something modal is open (a message box, a form) the menu bar takes no clicks, as a disabled
-// owner window would not, nor while a screenshot's menus are open. Closing the main window ends
-// the session's input.
+// the cursor, and the menu its loop's messages: a menu about to open (WM_INITMENUPOPUP), the
+// loop's end and the release NativeMenu posts after it. The live native menus are capped at
+// QZ_NATIVE_MENUS (an environment variable, a number of at least 1) or NativeMenu's default;
+// what the menu could not show is reported through the host's output. A WM_COMMAND from the menu
+// runs ClickMenuItem, as the click command does; while something modal is open (a message box, a
+// form) the menu bar takes no clicks, as a disabled owner window would not, nor while a
+// screenshot's menus are open. Closing the main window ends the session's input.
 //
 // Owns the main window, the menu bar, the pumped input and the parts; borrows the Ide once
 // attached, and the input the commands are read from.
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -36,6 +40,17 @@ constexpr UINT_PTR kShotTimer = 1;   // a screenshot's steps
 constexpr UINT_PTR kPopupTimer = 2;  // the open pop-up menu's loop starts
 constexpr UINT_PTR kBoxTimer = 3;    // the open message box's loop starts
 
+// The cap on live native menus: QZ_NATIVE_MENUS when it holds a number of at least 1.
+std::size_t NativeMenuLimit() {
+  char text[32] = {};
+  const DWORD length = GetEnvironmentVariableA("QZ_NATIVE_MENUS", text, sizeof text);
+  if (length == 0 || length >= sizeof text) return NativeMenu::kDefaultMenuLimit;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || value == 0) return NativeMenu::kDefaultMenuLimit;
+  return value;
+}
+
 class WindowsFrontEnd final : public FrontEnd {
  public:
   WindowsFrontEnd(HWND window, LineSource& input)
@@ -59,14 +74,21 @@ class WindowsFrontEnd final : public FrontEnd {
   void Attach(Ide& ide) override {
     ide_ = &ide;
     modals_.SetIde(ide);
+    modals_.SetReport([this](const std::string& message) {
+      if (ide_ != nullptr) ide_->output().Error(message);
+    });
     ide.SetNativeModals(&modals_);
     input_.SetStop([this] {
       const ModalScope* scope = ide_->interpreter().currentScope();
       return scope != nullptr && scope->Finished();
     });
     input_.SetFilter([this](const MSG& message) { return modals_.Filter(message); });
-    menu_ = std::make_unique<NativeMenu>(ide.menu());
-    SetMenu(window_, menu_->bar());
+    menu_ = std::make_unique<NativeMenu>(ide.menu(), NativeMenuLimit(),
+                                         [this](const std::string& message) {
+                                           if (ide_ != nullptr) ide_->output().Error(message);
+                                         });
+    if (menu_->bar() != nullptr && !SetMenu(window_, menu_->bar()))
+      ide.output().Error("the menu bar could not be shown: " + SystemErrorText(GetLastError()));
     menu_->SetWindow(window_);
     aids_ = std::make_unique<TestAidCommands>(ide, window_, *menu_, modals_, shots_);
     aids_->Add();
@@ -78,6 +100,20 @@ class WindowsFrontEnd final : public FrontEnd {
     switch (message) {
       case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) MenuCommand(LOWORD(wParam));
+        return 0;
+      case WM_INITMENUPOPUP:
+        if (HIWORD(lParam) == 0 && Live() &&
+            menu_->Opening(reinterpret_cast<HMENU>(wParam), LOWORD(lParam)))
+          return 0;
+        break;
+      case WM_EXITMENULOOP:
+        if (Live()) menu_->LoopEnded();
+        return 0;
+      case NativeMenu::kReleaseMessage:
+        if (Live()) menu_->Release(wParam);
+        return 0;
+      case NativeMenu::kReportMessage:
+        if (Live()) menu_->Flush();
         return 0;
       case WM_TIMER:
         if (shots_.HandleTimer(wParam) || modals_.HandleTimer(wParam)) return 0;
