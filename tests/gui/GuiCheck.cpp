@@ -20,7 +20,7 @@
 //     its font draws it (compared with a render of the text), from a small inset: no ellipsis;
 //   * demo-windows.jsonl equals demo-headless.jsonl, and dialog-windows.jsonl equals
 //     dialog-headless.jsonl, line for line;
-//   * many.jsonl (40,000 sub-directories, at most 200 live native menus): every command
+//   * many.jsonl (40,200 sub-directories, at most 200 live native menus): every command
 //     succeeded, the native menus of the first, middle and last sub-directory hold their unit,
 //     the native click on the last one's opened it, and the configuration dialog opened and
 //     closed after it;
@@ -588,7 +588,7 @@ std::string FaceGiven(const char* name, BYTE charset) {
   return face;
 }
 
-// The session over 40,000 sub-directories with at most 200 live native menus.
+// The session over 40,200 sub-directories (200 of 200) with at most 200 live native menus.
 void CheckManyMenus(const std::string& run) {
   std::set<std::string> opened;
   bool clicked = false, dialogOpened = false, dialogClosed = false, ended = false;
@@ -605,18 +605,19 @@ void CheckManyMenus(const std::string& run) {
         Fail("many: native-menu " + o["path"].dump() +
              " does not hold the unit: " + items.dump().substr(0, 300));
       else
-        opened.insert(o["path"].back().get<std::string>());
+        opened.insert(o["path"][o["path"].size() - 2].get<std::string>() + "\\" +
+                      o["path"].back().get<std::string>());
     }
     if (type == "open-file" && o["ok"].get<bool>() &&
-        o["path"].get<std::string>().ends_with("S39999\\Unit.pas"))
+        o["path"].get<std::string>().ends_with("G199\\S199\\Unit.pas"))
       clicked = true;
     if (type == "modal-open" && o["form"] == "ConfigAboutFRM" && clicked) dialogOpened = true;
     if (type == "modal-close" && dialogOpened) dialogClosed = true;
     if (type == "release") ended = true;
   }
-  if (opened != std::set<std::string>{"S00000", "S20000", "S39999"})
-    Fail("many: the native menus of S00000, S20000 and S39999 did not all open");
-  if (!clicked) Fail("many: the native click on S39999's unit did not open it");
+  if (opened != std::set<std::string>{"G000\\S000", "G100\\S100", "G199\\S199"})
+    Fail("many: the native menus of G000\\S000, G100\\S100 and G199\\S199 did not all open");
+  if (!clicked) Fail("many: the native click on G199\\S199's unit did not open it");
   if (!dialogOpened || !dialogClosed)
     Fail("many: the configuration dialog did not open and close after the native click");
   if (!ended) Fail("many: the session did not end as usual");

@@ -6,8 +6,8 @@
 # texts whole in the pictures), with real message boxes, the shell's folder dialog, real cursors
 # and the splash window, and the demo and a dialog session give the same JSON with windows as
 # headless. GuiCheck.exe checks what qzhost printed and the pictures. Two sessions test the
-# native menus at scale and at their cap: with the cap at 200 live native menus, a directory of
-# 40,000 sub-directories opens the submenus of its first, middle and last ones, a native click
+# native menus at scale and at their cap: with the cap at 200 live native menus, a tree of
+# 40,200 sub-directories opens the submenus of its first, middle and last ones, a native click
 # on the last one's unit opens it and the configuration dialog opens afterwards; with the cap
 # at 2, what could not be shown is reported once, and the menus' items still work.
 #
@@ -59,9 +59,12 @@ for i in $(seq 1 45); do : >"$run/Big/Unit$(printf %02d "$i").pas"; done
 : >"$run/Mixed/Sub/Inner.pas"
 : >"$run/Empty/readme.txt"
 
-# 40,000 sub-directories of one unit each.
+# 40,200 sub-directories: 200 of 200 sub-directories of one unit each (80,400 items, more than
+# the 16-bit command ids and Wine's table of user objects hold). Small menus, which Wine fills
+# quickly: it takes time in the square of a menu's items to fill one.
 mkdir -p "$run/Many"
-(cd "$run/Many" && mkdir S{00000..39999} && printf '%s\n' S{00000..39999}/Unit.pas | xargs touch)
+(cd "$run/Many" && mkdir -p G{000..199}/S{000..199} &&
+  printf '%s\n' G{000..199}/S{000..199}/Unit.pas | xargs touch)
 
 key='Software\Marhaven\QZ Expert\Delphi 4'
 cat >"$run/many.qzs" <<SCRIPT
@@ -69,10 +72,10 @@ reg set '$key' Directory1 '$(win "$run/Many")'
 reg set '$key' Caption1 Many
 reg set '$key' FileTypes1 1111
 click &Tools 'Re&fresh QZ Expert'
-native-menu &File Many S00000
-native-menu &File Many S20000
-native-menu &File Many S39999
-native-click &File Many S39999 unit
+native-menu &File Many G000 S000
+native-menu &File Many G100 S100
+native-menu &File Many G199 S199
+native-click &File Many G199 S199 unit
 native-click &Tools 'Configure Q&Z Expert...'
 dialog
 native-input CancelBtn click
