@@ -14,6 +14,10 @@ const std::string& KeyPath() {
   return path;
 }
 
+// How many times a list read is made before it gives up on a list that another program
+// changes under every read.
+constexpr int kReadAttempts = 20;
+
 }  // namespace
 
 std::string NumberedValueName(std::string_view base, int n) {
@@ -177,7 +181,26 @@ std::string ReadParentMenu() {
 
 SettingsSnapshot SettingsKey::Snapshot() {
   if (!opened_) return {};
-  return SettingsSnapshot::Read(registry_);
+  // One read unit: a save by another program while the list is read gives the whole old list
+  // or the whole new one. Where the store cannot give one state (the Windows registry), a unit
+  // that another program's save went through is read again.
+  for (int attempt = 1;; ++attempt) {
+    registry_.BeginRead();
+    SettingsSnapshot snapshot;
+    try {
+      snapshot = SettingsSnapshot::Read(registry_);
+    } catch (...) {
+      registry_.EndRead();
+      throw;
+    }
+    if (registry_.EndRead()) return snapshot;
+    if (attempt == kReadAttempts) {
+      throw classlib::ERegistryException(
+          "Failed to read the directory menus: another program changed them while they were "
+          "read, " +
+          std::to_string(kReadAttempts) + " times in a row");
+    }
+  }
 }
 
 StoredSettings ReadSettings() {

@@ -42,6 +42,10 @@ namespace os {
 // hive, below HKEY_CURRENT_USER; the journal is the value kRegistryJournalValue in it.
 inline constexpr const char* kDefaultRegistryJournalKey = "Software\\qzos\\Journal";
 inline constexpr const char* kRegistryJournalValue = "Change";
+// Beside the journal: a REG_DWORD that every commit changes once its steps are applied (before
+// its journal is removed), so that a read unit (Hive::ReadSnapshot) can tell that it was read
+// under a change.
+inline constexpr const char* kRegistryGenerationValue = "Generation";
 
 // The hive whose root is the key root below HKEY_CURRENT_USER ("" for HKEY_CURRENT_USER
 // itself), made when missing, with its journal in journalKey (a key below HKEY_CURRENT_USER,
