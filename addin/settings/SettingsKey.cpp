@@ -1,8 +1,12 @@
 #include "settings/SettingsKey.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace qz {
@@ -15,8 +19,10 @@ const std::string& KeyPath() {
 }
 
 // How many times a list read is made before it gives up on a list that another program
-// changes under every read.
-constexpr int kReadAttempts = 20;
+// changes under every read, and the longest pause between two reads: a pause of a random length
+// keeps a reader from falling into step with a writer that saves again and again.
+constexpr int kReadAttempts = 50;
+constexpr int kLongestPauseMs = 40;
 
 }  // namespace
 
@@ -194,7 +200,11 @@ SettingsSnapshot SettingsKey::Snapshot() {
       throw;
     }
     if (registry_.EndRead()) return snapshot;
-    if (attempt == kReadAttempts) {
+    if (attempt < kReadAttempts) {
+      static std::minstd_rand random(std::random_device{}());
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          random() % static_cast<unsigned>(std::min(attempt * 5, kLongestPauseMs) + 1)));
+    } else {
       throw classlib::ERegistryException(
           "Failed to read the directory menus: another program changed them while they were "
           "read, " +

@@ -226,6 +226,9 @@ std::optional<RegValue> SystemHive::BaseValue(const std::string& path, HKEY hand
   };
   if (levels_.empty()) return read();
   std::string cached = FoldCase(path);
+  // A key that the transaction deletes has a step for each value it had, and one that it makes
+  // had none: the registry below it has nothing to add.
+  if (Touched(cached)) return std::nullopt;
   cached += '\0';
   cached += FoldCase(name);
   auto at = baseValues_.find(cached);

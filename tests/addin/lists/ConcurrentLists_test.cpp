@@ -111,7 +111,8 @@ TEST_P(ConcurrentListsTest, EveryReaderSeesOneWholeListWhileAnotherProcessSaves)
   }
   std::ofstream(stop).put('\n');
   std::string saves;
-  while (writer.Read(saves, std::chrono::seconds(30)) == testsupport::ChildProcess::ReadResult::kData) {
+  while (writer.Read(saves, std::chrono::seconds(30)) ==
+         testsupport::ChildProcess::ReadResult::kData) {
   }
   EXPECT_EQ(writer.Wait(std::chrono::seconds(60)), 0);
 

@@ -3,10 +3,11 @@
 //
 //   qz_settings_list [--registry FILE] save DIR STOPFILE
 //       saves the two lists of 300 entries ("aaa N" and "bbb N", every directory DIR) one after
-//       the other, round after round, until STOPFILE exists: rounds 4k and 4k+1 through the
-//       configuration dialog's save (qz::WriteSettingsIfUnchanged, against the list read just
-//       before), rounds 4k+2 and 4k+3 through the host's reg import of a file that deletes the
-//       key and writes it again (what reg export --clean writes). Prints the number of saves.
+//       the other, round after round, until STOPFILE exists, with a pause of 100 ms after each:
+//       rounds 4k and 4k+1 through the configuration dialog's save (qz::WriteSettingsIfUnchanged,
+//       against the list read just before), rounds 4k+2 and 4k+3 through the host's reg import of a
+//       file that deletes the key and writes it again (what reg export --clean writes). Prints the
+//       number of saves.
 //   qz_settings_list [--registry FILE] read
 //       reads the list as the dialog loads it and prints "aaa=N bbb=M", the entries of each list.
 //   qz_settings_list [--registry FILE] clear
@@ -14,11 +15,13 @@
 //
 // Without --registry: the current user's default hive (on Windows the registry itself). Exit
 // status 0, or 1 with the error on standard error.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QZConsts.h"
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int kEntries = 300;
+constexpr int kPauseMs = 100;  // between two saves
 
 std::vector<qz::DirectoryMenuEntry> List(const std::string& prefix, const std::string& dir) {
   std::vector<qz::DirectoryMenuEntry> rows;
@@ -50,8 +54,8 @@ qzhost::regfile::Document CleanImport(const std::vector<qz::DirectoryMenuEntry>&
   int n = 0;
   for (const qz::DirectoryMenuEntry& row : rows) {
     ++n;
-    written.values.push_back(Value{qz::NumberedValueName(qz::kCaptionValue, n), false,
-                                   os::RegType::Sz, row.Caption, 0});
+    written.values.push_back(
+        Value{qz::NumberedValueName(qz::kCaptionValue, n), false, os::RegType::Sz, row.Caption, 0});
     written.values.push_back(Value{qz::NumberedValueName(qz::kDirectoryValue, n), false,
                                    os::RegType::Sz, row.Directory, 0});
     written.values.push_back(Value{qz::NumberedValueName(qz::kFileTypesValue, n), false,
@@ -77,6 +81,9 @@ int Save(const std::string& dir, const std::string& stopFile) {
     } else {
       qzhost::regfile::Apply(os::CurrentUserHive(), CleanImport(rows));
     }
+    // A user saves now and then; a writer that saved without a pause would leave a reader of
+    // the Windows registry, whose reads cannot be one snapshot, no gap to read in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
   }
   std::printf("%d\n", round);
   return 0;
@@ -108,7 +115,8 @@ int main(int argc, char** argv) {
       os::CurrentUserHive().DeleteKey(qz::kRegistryKey);
       return 0;
     }
-    std::fprintf(stderr, "usage: qz_settings_list [--registry FILE] save DIR STOPFILE | read | clear\n");
+    std::fprintf(stderr,
+                 "usage: qz_settings_list [--registry FILE] save DIR STOPFILE | read | clear\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qz_settings_list: %s\n", e.what());
