@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "../common/KeyPath.h"
@@ -183,8 +184,24 @@ void CheckWritable(const std::vector<JournalStep>& steps) {
 }
 
 void ApplyForward(const std::vector<JournalStep>& steps) {
+  // A value deleted before its key is deleted goes with the key: its step need not be written
+  // (the undo, which writes every before-state, does not depend on it).
+  std::vector<bool> withKey(steps.size(), false);
+  std::unordered_map<std::string, bool> nextKeyStepDeletes;  // by folded path
+  for (std::size_t i = steps.size(); i-- > 0;) {
+    const JournalStep& step = steps[i];
+    const std::string folded = detail::FoldCase(step.path);
+    if (step.key) {
+      nextKeyStepDeletes[folded] = !step.after;
+    } else if (!step.after) {
+      const auto next = nextKeyStepDeletes.find(folded);
+      withKey[i] = next != nextKeyStepDeletes.end() && next->second;
+    }
+  }
   Applier applier;
-  for (const JournalStep& step : steps) applier.Apply(step, step.after);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!withKey[i]) applier.Apply(steps[i], steps[i].after);
+  }
 }
 
 void ApplyBackward(const std::vector<JournalStep>& steps) {

@@ -55,6 +55,45 @@ bool AtOrBelow(const std::string& folded, const std::string& foldedKey) {
           folded[foldedKey.size()] == '\\');
 }
 
+// The steps a commit writes: each run of steps on one value (with no step on its key between
+// them) becomes one, with the first one's before-state and the last one's after-state, at the
+// place of the first; a run that leaves the value as it found it goes. A save that deletes a
+// list and writes a new one so writes each value once, and an unchanged value not at all; a
+// value deleted and written again keeps its place among the key's values.
+std::vector<JournalStep> Collapse(std::vector<JournalStep> steps) {
+  std::vector<JournalStep> merged;
+  merged.reserve(steps.size());
+  std::unordered_map<std::string, std::size_t> runs;  // folded path, NUL, folded name: its step
+  std::unordered_map<std::string, std::vector<std::string>> runsOfKey;  // by folded path
+  for (JournalStep& step : steps) {
+    std::string folded = FoldCase(step.path);
+    if (step.key) {  // ends the runs of the key's values
+      if (const auto of = runsOfKey.find(folded); of != runsOfKey.end()) {
+        for (const std::string& run : of->second) runs.erase(run);
+        runsOfKey.erase(of);
+      }
+      merged.push_back(std::move(step));
+      continue;
+    }
+    std::string run = folded;
+    run += '\0';
+    run += FoldCase(step.name);
+    const auto at = runs.find(run);
+    if (at != runs.end()) {
+      JournalStep& first = merged[at->second];
+      first.after = std::move(step.after);
+      first.name = std::move(step.name);
+      continue;
+    }
+    runs.emplace(run, merged.size());
+    runsOfKey[folded].push_back(std::move(run));
+    merged.push_back(std::move(step));
+  }
+  std::erase_if(merged,
+                [](const JournalStep& step) { return !step.key && step.before == step.after; });
+  return merged;
+}
+
 class SystemHive final : public Hive {
  public:
   SystemHive(std::string root, std::string journalKey)
@@ -757,7 +796,7 @@ void SystemHive::CommitChanges() {
     return;
   }
   levels_.clear();
-  const std::vector<JournalStep> steps = std::exchange(steps_, {});
+  const std::vector<JournalStep> steps = Collapse(std::exchange(steps_, {}));
   Reindex();
   const winreg::LockHeld held(lock_);
   try {

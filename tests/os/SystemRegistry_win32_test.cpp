@@ -422,8 +422,39 @@ TEST_F(SystemRegistryTest, AWriteThatFailsAtAnyPointLeavesTheOldListWhole) {
     EXPECT_EQ(stored(), regwriter::ListValues('B'));
     if (!Journal()) break;  // the seam was not reached: every write point has been tried
   }
-  // The generation, the journal, six deletions and nineteen writes.
-  EXPECT_EQ(failures, 27);
+  // The generation, the journal and nineteen writes.
+  EXPECT_EQ(failures, 21);
+}
+
+// A commit writes each value once, as its last step left it, and nothing for a value that it
+// leaves as it found it: with every write failed, a transaction that changes nothing in the end
+// still commits, and one that changes one value writes it between the generation's moves.
+TEST_F(SystemRegistryTest, ACommitWritesEachValueOnceAndNothingForWhatItLeavesAsItWas) {
+  const RegKeyId key = Key("Settings");
+  hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\one");
+  hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+  {
+    Hive::Transaction transaction(*hive_);
+    hive_->DeleteValue(key, "Directory1");
+    hive_->DeleteValue(key, "Caption1");
+    hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\one");
+    os::testing::SetRegistryWriteFailure(0);
+    EXPECT_NO_THROW(transaction.Commit());
+  }
+  os::testing::SetRegistryWriteFailure(-1);
+  {
+    Hive::Transaction transaction(*hive_);
+    hive_->DeleteValue(key, "Directory1");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\two");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\three");
+    hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+    os::testing::SetRegistryWriteFailure(2);  // the generation and the one write
+    EXPECT_NO_THROW(transaction.Commit());
+  }
+  os::testing::SetRegistryWriteFailure(-1);
+  EXPECT_EQ(hive_->GetValue(key, "Directory1"), (RegValue{"Directory1", RegType::Sz, "C:\\three"}));
+  EXPECT_EQ(hive_->GetValue(key, "Caption1"), (RegValue{"Caption1", RegType::Sz, "One"}));
 }
 
 TEST_F(SystemRegistryTest, AJournalThatCannotBeReadIsRefusedAndLeftAsItIs) {
@@ -711,9 +742,9 @@ TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOr
     EXPECT_EQ(values, regwriter::ListValues(n <= 1 ? 'A' : 'B')) << when;
     EXPECT_FALSE(Journal().has_value()) << when;
   }
-  // The generation, the journal, six deletions, nineteen writes, the generation and the
-  // journal's removal.
-  EXPECT_EQ(writes, 29);
+  // The generation, the journal, nineteen writes (the six values of the old list that the new
+  // one writes again are written once), the generation and the journal's removal.
+  EXPECT_EQ(writes, 23);
 }
 
 }  // namespace
