@@ -76,13 +76,15 @@ void TQZExpert::RebuildMenus(bool RebuildOwn) {
   // be gone before that menu is released.
   FreeDirectoryMenus();
   {
-    // One opening of the settings key serves the own entries and the directory menus.
+    // One opening of the settings key serves the own entries and the directory menus, and the
+    // list is read whole before any menu is built: one save's list, never a mix of two.
     SettingsKey key;
-    if (RebuildOwn) CreateOwnMenuItems(key.ReadParentMenuValue().value_or(std::string()));
+    const StoredSettings settings = key.Snapshot().Decoded();
+    if (RebuildOwn) CreateOwnMenuItems(settings.ParentMenu.value_or(std::string()));
     // Each new root lands directly below the anchor, above the roots built before it: building
     // from the last entry to the first leaves them in configured order.
-    for (int i = key.CountEntries(); i >= 1; --i) {
-      const DirectoryMenuEntry entry = key.ReadEntry(i);
+    for (auto it = settings.Entries.rbegin(); it != settings.Entries.rend(); ++it) {
+      const DirectoryMenuEntry& entry = *it;
       if (entry.Directory.empty() || !classlib::DirectoryExists(entry.Directory)) continue;
       FDirectoryMenus.push_back(
           std::make_unique<TDirectoryMenuItems>(entry.Directory, entry.Caption, entry.FileTypes));

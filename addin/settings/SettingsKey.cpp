@@ -1,8 +1,12 @@
 #include "settings/SettingsKey.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace qz {
@@ -13,6 +17,12 @@ const std::string& KeyPath() {
   static const std::string path(kRegistryKey);
   return path;
 }
+
+// How many times a list read is made before it gives up on a list that another program
+// changes under every read, and the longest pause between two reads: a pause of a random length
+// keeps a reader from falling into step with a writer that saves again and again.
+constexpr int kReadAttempts = 50;
+constexpr int kLongestPauseMs = 40;
 
 }  // namespace
 
@@ -177,7 +187,30 @@ std::string ReadParentMenu() {
 
 SettingsSnapshot SettingsKey::Snapshot() {
   if (!opened_) return {};
-  return SettingsSnapshot::Read(registry_);
+  // One read unit: a save by another program while the list is read gives the whole old list
+  // or the whole new one. Where the store cannot give one state (the Windows registry), a unit
+  // that another program's save went through is read again.
+  for (int attempt = 1;; ++attempt) {
+    registry_.BeginRead();
+    SettingsSnapshot snapshot;
+    try {
+      snapshot = SettingsSnapshot::Read(registry_);
+    } catch (...) {
+      registry_.EndRead();
+      throw;
+    }
+    if (registry_.EndRead()) return snapshot;
+    if (attempt < kReadAttempts) {
+      static std::minstd_rand random(std::random_device{}());
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          random() % static_cast<unsigned>(std::min(attempt * 5, kLongestPauseMs) + 1)));
+    } else {
+      throw classlib::ERegistryException(
+          "Failed to read the directory menus: another program changed them while they were "
+          "read, " +
+          std::to_string(kReadAttempts) + " times in a row");
+    }
+  }
 }
 
 StoredSettings ReadSettings() {

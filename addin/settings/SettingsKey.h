@@ -96,7 +96,10 @@ class SettingsKey {
   DirectoryMenuEntry ReadEntry(int n);
   // The stored ParentMenu text, untrimmed; empty when the value does not exist.
   std::optional<std::string> ReadParentMenuValue();
-  // What a save of the list would replace, as stored now (empty when the key is not open).
+  // What a save of the list would replace, as stored now (empty when the key is not open), read
+  // as one unit: the whole list of one save, never part of one and part of the next, and
+  // without waiting for a writer. Throws classlib::ERegistryException when other programs
+  // changed the list during each of several reads in a row.
   SettingsSnapshot Snapshot();
 
  private:

@@ -17,6 +17,11 @@ struct TRegistry::Update {
   os::Hive::Transaction transaction;
 };
 
+struct TRegistry::ReadUnit {
+  explicit ReadUnit(os::Hive& hive) : unit(hive) {}
+  os::Hive::ReadSnapshot unit;
+};
+
 namespace {
 
 // Runs body, turning a store failure into the class library's exception.
@@ -61,6 +66,7 @@ std::size_t g_key_opens = 0;  // the user-interface thread's count of key openin
 TRegistry::TRegistry() = default;
 
 TRegistry::~TRegistry() {
+  read_.reset();
   update_.reset();  // rolls back an update that was not committed
   CloseKey();
 }
@@ -221,6 +227,18 @@ void TRegistry::CommitUpdate() {
 }
 
 void TRegistry::RollbackUpdate() { update_.reset(); }
+
+void TRegistry::BeginRead() {
+  if (read_) throw ERegistryException("Failed to begin a read: one is already in progress");
+  read_ = Translated("Failed to begin a read",
+                     [] { return std::make_unique<ReadUnit>(os::CurrentUserHive()); });
+}
+
+bool TRegistry::EndRead() {
+  if (!read_) throw ERegistryException("Failed to end the read: none is in progress");
+  const std::unique_ptr<ReadUnit> read = std::move(read_);
+  return Translated("Failed to end the read", [&] { return read->unit.End(); });
+}
 
 namespace testing {
 

@@ -158,6 +158,8 @@ class SqliteHive final : public Hive {
   void Begin() override { PushLevel(true); }
   void CommitChanges() override { PopCommit(); }
   void Rollback() override { PopRollback(); }
+  void BeginRead() override;
+  bool EndRead() override;
 
  private:
   enum class Access { kRead, kWrite };
@@ -200,6 +202,10 @@ class SqliteHive final : public Hive {
   std::int64_t waitLimitMs_ = kDefaultRegistryWaitLimit.count();
   int depth_ = 0;
   bool broken_ = false;
+  // Read units (Hive::ReadSnapshot) open; readLevel_ when the outermost one began the read
+  // transaction that is the outermost level.
+  int readUnits_ = 0;
+  bool readLevel_ = false;
   // An empty database: on a hive that may be written the tables are made at once, on one that
   // may not, every key but the root reads as missing.
   bool schemaMissing_ = false;
@@ -410,6 +416,9 @@ void SqliteHive::PushLevel(bool write) {
   if (write && readOnly_) {
     throw RegistryReadOnlyError(path_ + ": cannot change the hive: " + readOnlyReason_);
   }
+  if (write && readLevel_) {
+    throw RegistryError(path_ + ": cannot change the hive inside a group of reads");
+  }
   if (depth_ == 0) {
     Exec(write ? "BEGIN IMMEDIATE" : "BEGIN", "cannot begin a transaction");
     broken_ = false;
@@ -450,6 +459,32 @@ void SqliteHive::PopRollback() noexcept {
     }
   }
   --depth_;
+}
+
+void SqliteHive::BeginRead() {
+  if (readUnits_ == 0 && depth_ == 0) {
+    PushLevel(false);
+    readLevel_ = true;
+    // A deferred transaction takes its snapshot at its first read: take it now, so that every
+    // read of the unit sees the state of this moment. In WAL mode that never waits for a writer.
+    try {
+      Query query = Prepare("SELECT 1 FROM sqlite_master LIMIT 1");
+      query.Step();
+    } catch (...) {
+      readLevel_ = false;
+      PopRollback();
+      throw;
+    }
+  }
+  ++readUnits_;
+}
+
+bool SqliteHive::EndRead() {
+  if (readUnits_ == 0) return true;
+  if (--readUnits_ > 0 || !readLevel_) return true;
+  readLevel_ = false;
+  PopRollback();  // it wrote nothing: ending it so releases the snapshot
+  return true;
 }
 
 template <class Body>
@@ -645,6 +680,24 @@ Hive::Transaction::Transaction(Hive& hive) : hive_(hive) { hive_.Begin(); }
 
 Hive::Transaction::~Transaction() {
   if (!done_) hive_.Rollback();
+}
+
+Hive::ReadSnapshot::ReadSnapshot(Hive& hive) : hive_(hive) { hive_.BeginRead(); }
+
+Hive::ReadSnapshot::~ReadSnapshot() {
+  if (!done_) {
+    try {
+      hive_.EndRead();
+    } catch (const RegistryError&) {
+      // Ending a unit only reads; a failure there leaves nothing to undo.
+    }
+  }
+}
+
+bool Hive::ReadSnapshot::End() {
+  if (done_) throw RegistryError("the read unit has already ended");
+  done_ = true;
+  return hive_.EndRead();
 }
 
 void Hive::Transaction::Commit() {

@@ -152,16 +152,25 @@ std::vector<std::string> ReadSubKeys(HKEY key, std::string_view path) {
 }
 
 void WriteValue(std::string_view path, std::string_view name, RegType type, std::string_view data) {
+  const KeyHandle key = OpenForValues(path);
+  if (!key) Fail(path, "cannot write the value " + Quoted(name), ERROR_FILE_NOT_FOUND);
+  WriteValueAt(key.Get(), path, name, type, data);
+}
+
+KeyHandle OpenForValues(std::string_view path) {
+  return Open(path, KEY_SET_VALUE, "cannot open the key to change its values");
+}
+
+void WriteValueAt(HKEY key, std::string_view path, std::string_view name, RegType type,
+                  std::string_view data) {
   CheckValueName(path, name);
   const std::string what = "cannot write the value " + Quoted(name);
-  const KeyHandle key = Open(path, KEY_SET_VALUE, what);
-  if (!key) Fail(path, what, ERROR_FILE_NOT_FOUND);
   std::string bytes(data);
   if (IsText(static_cast<DWORD>(type))) bytes.push_back('\0');
   const std::string valueName(name);
   BeforeWrite(path, what);
   const LONG rc =
-      RegSetValueExA(key.Get(), valueName.c_str(), 0, static_cast<DWORD>(type),
+      RegSetValueExA(key, valueName.c_str(), 0, static_cast<DWORD>(type),
                      reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   if (rc != ERROR_SUCCESS) Fail(path, what, rc);
   AfterWrite();
@@ -169,12 +178,16 @@ void WriteValue(std::string_view path, std::string_view name, RegType type, std:
 
 void RemoveValue(std::string_view path, std::string_view name) {
   CheckValueName(path, name);
+  const KeyHandle key = Open(path, KEY_SET_VALUE, "cannot delete the value " + Quoted(name));
+  if (key) RemoveValueAt(key.Get(), path, name);
+}
+
+void RemoveValueAt(HKEY key, std::string_view path, std::string_view name) {
+  CheckValueName(path, name);
   const std::string what = "cannot delete the value " + Quoted(name);
-  const KeyHandle key = Open(path, KEY_SET_VALUE, what);
-  if (!key) return;
   const std::string valueName(name);
   BeforeWrite(path, what);
-  const LONG rc = RegDeleteValueA(key.Get(), valueName.c_str());
+  const LONG rc = RegDeleteValueA(key, valueName.c_str());
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) Fail(path, what, rc);
   AfterWrite();
 }

@@ -67,6 +67,12 @@ std::vector<std::string> ReadSubKeys(HKEY key, std::string_view path);
 void WriteValue(std::string_view path, std::string_view name, RegType type, std::string_view data);
 void RemoveValue(std::string_view path, std::string_view name);
 void MakeKey(std::string_view path);
+// The same writes on a key opened by OpenForValues (empty when the key does not exist), for many
+// writes to one key; path names the key in errors.
+KeyHandle OpenForValues(std::string_view path);
+void WriteValueAt(HKEY key, std::string_view path, std::string_view name, RegType type,
+                  std::string_view data);
+void RemoveValueAt(HKEY key, std::string_view path, std::string_view name);
 void RemoveKey(std::string_view path);
 // Asks the registry to put the key's changes on disk before it returns.
 void Flush(std::string_view path);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "../common/KeyPath.h"
@@ -51,19 +52,39 @@ class Reader {
   std::string_view bytes_;
 };
 
-void Apply(const JournalStep& step, const std::optional<Content>& state) {
-  if (step.key) {
-    if (state) {
-      MakeKey(step.path);
-    } else {
-      RemoveKey(step.path);
+// Applies steps one after the other, keeping the key of the last value step open for the next
+// ones of the same key (a save writes hundreds of values into one key).
+class Applier {
+ public:
+  void Apply(const JournalStep& step, const std::optional<Content>& state) {
+    if (step.key) {
+      open_.Reset();  // a key made or removed: open afresh
+      if (state) {
+        MakeKey(step.path);
+      } else {
+        RemoveKey(step.path);
+      }
+      return;
     }
-  } else if (state) {
-    WriteValue(step.path, step.name, state->type, state->data);
-  } else {
-    RemoveValue(step.path, step.name);
+    if (!open_ || step.path != openPath_) {
+      open_ = OpenForValues(step.path);
+      openPath_ = step.path;
+    }
+    if (state) {
+      if (!open_) {
+        WriteValue(step.path, step.name, state->type, state->data);  // fails: no such key
+        return;
+      }
+      WriteValueAt(open_.Get(), step.path, step.name, state->type, state->data);
+    } else if (open_) {
+      RemoveValueAt(open_.Get(), step.path, step.name);
+    }
   }
-}
+
+ private:
+  KeyHandle open_;
+  std::string openPath_;
+};
 
 }  // namespace
 
@@ -163,11 +184,29 @@ void CheckWritable(const std::vector<JournalStep>& steps) {
 }
 
 void ApplyForward(const std::vector<JournalStep>& steps) {
-  for (const JournalStep& step : steps) Apply(step, step.after);
+  // A value deleted before its key is deleted goes with the key: its step need not be written
+  // (the undo, which writes every before-state, does not depend on it).
+  std::vector<bool> withKey(steps.size(), false);
+  std::unordered_map<std::string, bool> nextKeyStepDeletes;  // by folded path
+  for (std::size_t i = steps.size(); i-- > 0;) {
+    const JournalStep& step = steps[i];
+    const std::string folded = detail::FoldCase(step.path);
+    if (step.key) {
+      nextKeyStepDeletes[folded] = !step.after;
+    } else if (!step.after) {
+      const auto next = nextKeyStepDeletes.find(folded);
+      withKey[i] = next != nextKeyStepDeletes.end() && next->second;
+    }
+  }
+  Applier applier;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!withKey[i]) applier.Apply(steps[i], steps[i].after);
+  }
 }
 
 void ApplyBackward(const std::vector<JournalStep>& steps) {
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) Apply(*step, step->before);
+  Applier applier;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) applier.Apply(*step, step->before);
 }
 
 }  // namespace os::winreg

@@ -357,6 +357,45 @@ TEST_F(HiveTest, TransactionsNestAndOnlyTheOutermostCommits) {
             (std::vector<RegValue>{{"a", RegType::Sz, "1"}, {"c", RegType::Sz, "3"}}));
 }
 
+// A read unit sees the hive as it was when the unit began, while another connection commits;
+// nothing in it may change the hive, and one inside a transaction reads what the transaction
+// sees.
+TEST_F(HiveTest, AReadUnitSeesOneStateWhileAnotherConnectionCommits) {
+  const RegKeyId key = Key("List");
+  hive_->SetValue(key, "Directory1", RegType::Sz, "old");
+  const auto other = Hive::Open(path_);
+  const RegKeyId theirs = *other->OpenKey("List", false);
+  {
+    Hive::ReadSnapshot unit(*hive_);
+    EXPECT_EQ(hive_->GetValue(key, "Directory1")->data, "old");
+    other->SetValue(theirs, "Directory1", RegType::Sz, "new");
+    other->SetValue(theirs, "Directory2", RegType::Sz, "new");
+    EXPECT_EQ(hive_->GetValue(key, "Directory1")->data, "old");
+    EXPECT_FALSE(hive_->GetValue(key, "Directory2").has_value());
+    {
+      Hive::ReadSnapshot inner(*hive_);
+      EXPECT_EQ(hive_->Values(key).size(), 1u);
+      EXPECT_TRUE(inner.End());
+    }
+    EXPECT_THROW(hive_->SetValue(key, "Directory3", RegType::Sz, "mine"), RegistryError);
+    EXPECT_THROW(Hive::Transaction transaction(*hive_), RegistryError);
+    EXPECT_EQ(hive_->Values(key).size(), 1u);
+    EXPECT_TRUE(unit.End());
+    EXPECT_THROW(unit.End(), RegistryError);
+  }
+  EXPECT_EQ(hive_->Values(key).size(), 2u);
+  Hive::Transaction transaction(*hive_);
+  hive_->SetValue(key, "Directory3", RegType::Sz, "mine");
+  {
+    Hive::ReadSnapshot unit(*hive_);
+    EXPECT_EQ(hive_->GetValue(key, "Directory3")->data, "mine");
+    hive_->SetValue(key, "Directory4", RegType::Sz, "mine");
+    EXPECT_TRUE(unit.End());
+  }
+  transaction.Commit();
+  EXPECT_EQ(other->Values(theirs).size(), 4u);
+}
+
 TEST_F(HiveTest, AFailedWriteRollsBackTheWholeTransaction) {
   const RegKeyId key = Key("Software\\Marhaven\\QZ Expert\\Delphi 4");
   for (const char* name : {"Caption1", "Directory1", "FileTypes1", "Caption2", "Directory2",

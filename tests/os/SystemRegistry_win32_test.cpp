@@ -422,8 +422,39 @@ TEST_F(SystemRegistryTest, AWriteThatFailsAtAnyPointLeavesTheOldListWhole) {
     EXPECT_EQ(stored(), regwriter::ListValues('B'));
     if (!Journal()) break;  // the seam was not reached: every write point has been tried
   }
-  // The journal, six deletions, nineteen writes and the journal's removal.
-  EXPECT_EQ(failures, 26);
+  // The generation, the journal and nineteen writes.
+  EXPECT_EQ(failures, 21);
+}
+
+// A commit writes each value once, as its last step left it, and nothing for a value that it
+// leaves as it found it: with every write failed, a transaction that changes nothing in the end
+// still commits, and one that changes one value writes it between the generation's moves.
+TEST_F(SystemRegistryTest, ACommitWritesEachValueOnceAndNothingForWhatItLeavesAsItWas) {
+  const RegKeyId key = Key("Settings");
+  hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\one");
+  hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+  {
+    Hive::Transaction transaction(*hive_);
+    hive_->DeleteValue(key, "Directory1");
+    hive_->DeleteValue(key, "Caption1");
+    hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\one");
+    os::testing::SetRegistryWriteFailure(0);
+    EXPECT_NO_THROW(transaction.Commit());
+  }
+  os::testing::SetRegistryWriteFailure(-1);
+  {
+    Hive::Transaction transaction(*hive_);
+    hive_->DeleteValue(key, "Directory1");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\two");
+    hive_->SetValue(key, "Directory1", RegType::Sz, "C:\\three");
+    hive_->SetValue(key, "Caption1", RegType::Sz, "One");
+    os::testing::SetRegistryWriteFailure(2);  // the generation and the one write
+    EXPECT_NO_THROW(transaction.Commit());
+  }
+  os::testing::SetRegistryWriteFailure(-1);
+  EXPECT_EQ(hive_->GetValue(key, "Directory1"), (RegValue{"Directory1", RegType::Sz, "C:\\three"}));
+  EXPECT_EQ(hive_->GetValue(key, "Caption1"), (RegValue{"Caption1", RegType::Sz, "One"}));
 }
 
 TEST_F(SystemRegistryTest, AJournalThatCannotBeReadIsRefusedAndLeftAsItIs) {
@@ -469,7 +500,7 @@ TEST_F(SystemRegistryTest, AJournalCutShortOrChangedAnywhereIsRefused) {
   regwriter::SaveList(*hive_, 'A');
   hive_.reset();
   const testsupport::TempDir dir("qz-regwriter");
-  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "1"},
+  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "2"},
                                               "", dir.Path("stderr.txt"));
   ASSERT_EQ(writer.status, 99) << writer.err;
   const std::string journal = Journal().value().bytes;
@@ -559,7 +590,7 @@ TEST_F(SystemRegistryTest, AReaderThatMayNotFinishAJournalReadsTheListAsTheJourn
   regwriter::SaveList(*hive_, 'A');
   hive_.reset();
   const testsupport::TempDir dir("qz-regwriter");
-  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "1"},
+  const auto writer = testsupport::RunProcess(WriterProgram(), {"save", root_, journal_, "B", "2"},
                                               "", dir.Path("stderr.txt"));
   ASSERT_EQ(writer.status, 99) << writer.err;
   const std::string journal = Journal().value().bytes;
@@ -681,8 +712,8 @@ TEST_F(SystemRegistryTest, SeveralProcessesCountingAtOnceLoseNothing) {
 // A process that saves the new list is ended after N registry writes, for N = 0, 1, 2, ... up to
 // a save that runs to its end. Then a second process, which finishes the journal that it finds,
 // is ended after its first writes too, and a third one reads the list: it must be the old list
-// or the new one, whole, with no journal left. Once the journal (the first write) is written,
-// the new list is the one that survives.
+// or the new one, whole, with no journal left. Once the journal (the second write, after the
+// generation) is written, the new list is the one that survives.
 TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOrTheNew) {
   const std::string program = WriterProgram();
   const testsupport::TempDir dir("qz-regwriter");
@@ -708,11 +739,12 @@ TEST_F(SystemRegistryTest, AWriterKilledAfterAnyNumberOfWritesLeavesTheOldListOr
       if (!line.empty() && line.back() == '\r') line.pop_back();
       values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
     }
-    EXPECT_EQ(values, regwriter::ListValues(n == 0 ? 'A' : 'B')) << when;
+    EXPECT_EQ(values, regwriter::ListValues(n <= 1 ? 'A' : 'B')) << when;
     EXPECT_FALSE(Journal().has_value()) << when;
   }
-  // The journal, six deletions, nineteen writes and the journal's removal.
-  EXPECT_EQ(writes, 27);
+  // The generation, the journal, nineteen writes (the six values of the old list that the new
+  // one writes again are written once), the generation and the journal's removal.
+  EXPECT_EQ(writes, 23);
 }
 
 }  // namespace

@@ -93,13 +93,24 @@ class CLASSLIB_API TRegistry : public TObject {
   void CommitUpdate();
   void RollbackUpdate();
 
+  // Makes the reads between BeginRead and EndRead one unit that sees one state of the store
+  // (os::Hive::ReadSnapshot): a list read in it is the list as one save left it. It never waits
+  // for a writer. EndRead gives false when the store changed while the unit read (on the Windows
+  // registry, which has no snapshots; a hive file gives one snapshot, so true): the caller then
+  // reads again. Writes inside a unit throw ERegistryException, and so does BeginRead during a
+  // read, or EndRead without one; the destructor ends a unit still open.
+  void BeginRead();
+  bool EndRead();
+
  private:
   struct Update;
+  struct ReadUnit;
   HKEY rootKey_ = kHkeyCurrentUser;
   std::optional<std::int64_t> key_;
   std::string currentPath_;
   bool readOnly_ = false;
   std::unique_ptr<Update> update_;
+  std::unique_ptr<ReadUnit> read_;
 };
 
 namespace testing {

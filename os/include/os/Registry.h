@@ -129,11 +129,55 @@ class QZ_OS_API Hive {
     bool done_ = false;
   };
 
+  // Groups several reads into one unit that sees one state of the hive: a list read inside one
+  // is the whole list as one save left it, never part of one save and part of the next. Nothing
+  // in it waits for a writer or takes the write lock. On a hive file the reads share one read
+  // transaction (one snapshot of the WAL); on the Windows registry, which has no snapshots, the
+  // unit notices when another program changed the registry while it read, and End says so: the
+  // caller then reads again (ReadAsOne does). Units nest (only the outermost counts); one begun
+  // inside a Transaction reads what the transaction sees, which is one state already. A change,
+  // or a Transaction, inside a unit that is not inside a Transaction throws RegistryError.
+  class QZ_OS_API ReadSnapshot {
+   public:
+    explicit ReadSnapshot(Hive& hive);
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    ~ReadSnapshot();  // ends the unit unless End did
+    // Ends the unit: true when every read in it saw one state, false when the hive changed
+    // while it read (the reads may mix two states).
+    bool End();
+
+   private:
+    Hive& hive_;
+    bool done_ = false;
+  };
+
  protected:
   virtual void Begin() = 0;
   virtual void CommitChanges() = 0;
   virtual void Rollback() = 0;
+  virtual void BeginRead() = 0;
+  virtual bool EndRead() = 0;
 };
+
+// How many times ReadAsOne reads before it gives up on a hive that changes under every attempt.
+inline constexpr int kReadAttempts = 20;
+
+// Runs read (which reads only, and may run several times) inside a ReadSnapshot until one run
+// saw one state of the hive, and gives its result. Throws RegistryError when kReadAttempts
+// runs in a row were changed under by other programs.
+template <class Read>
+auto ReadAsOne(Hive& hive, Read&& read) -> decltype(read()) {
+  for (int attempt = 1;; ++attempt) {
+    Hive::ReadSnapshot unit(hive);
+    auto result = read();
+    if (unit.End()) return result;
+    if (attempt == kReadAttempts) {
+      throw RegistryError("the registry was changed by another program during each of " +
+                          std::to_string(kReadAttempts) + " reads in a row; try again later");
+    }
+  }
+}
 
 // The hive of the current user that the process works with: a hive file, or "" for the
 // platform's default hive (the default). The host sets it once at start. The default is the

@@ -19,9 +19,11 @@
 // Several processes: a named mutex, one per journal key, is the write lock. Every change holds
 // it (a Transaction from its start to its end), and so does a reader that finishes a journal; it
 // is waited for at most RegistryWaitLimit(), then the change fails with RegistryError. A reader
-// waits only when it finds a journal, that is while another process applies a commit or after
-// one died in it. The lock belongs to a thread: two Hive objects on one thread do not exclude
-// each other.
+// never waits for it: one that finds a journal while the lock is held (another process applying
+// a commit) reads through the journal, and one that finds the lock free (the writer died)
+// finishes the journal. The lock belongs to a thread: two Hive objects on one thread do not
+// exclude each other. A read unit (Hive::ReadSnapshot) tells whether a commit went through while
+// it read by the generation beside the journal (kRegistryGenerationValue).
 //
 // Key ids are open registry handles: an id keeps naming the key it was opened on, and names
 // nothing once that key is deleted, even when a key of the same name is made again. Value names
@@ -42,6 +44,10 @@ namespace os {
 // hive, below HKEY_CURRENT_USER; the journal is the value kRegistryJournalValue in it.
 inline constexpr const char* kDefaultRegistryJournalKey = "Software\\qzos\\Journal";
 inline constexpr const char* kRegistryJournalValue = "Change";
+// Beside the journal: a REG_DWORD that every commit changes once its steps are applied (before
+// its journal is removed), so that a read unit (Hive::ReadSnapshot) can tell that it was read
+// under a change.
+inline constexpr const char* kRegistryGenerationValue = "Generation";
 
 // The hive whose root is the key root below HKEY_CURRENT_USER ("" for HKEY_CURRENT_USER
 // itself), made when missing, with its journal in journalKey (a key below HKEY_CURRENT_USER,
