@@ -1,10 +1,9 @@
-// Memory for large pools that are read at random (the nodes of a menu of a million items):
-// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size
-// where the system can back them with large pages (POSIX; on Windows to the allocation
-// granularity, 64 KiB), and asked to be backed by large pages there, so that a random read
-// of a pool of tens of megabytes misses the TLB less and the pool is faulted in a large page at
-// a time. Worth it only once a pool has grown past a few megabytes; small pools belong on the
-// heap.
+// Memory for large pools (the nodes of a menu of a million items): regions taken from the
+// system in whole multiples of kLargeRegionBytes, apart from the heap, aligned to that size on
+// POSIX (on Windows to the allocation granularity, 64 KiB). They are backed by small pages:
+// faulting a large page in costs several times as much per byte on the virtual machines this
+// runs on as the TLB misses it would save a pool read at random. Worth it only once a pool has
+// grown past a few megabytes; small pools belong on the heap.
 #pragma once
 
 #include "os/Api.h"

@@ -315,9 +315,8 @@ class MenuTree {
   // Chunks of kNodeChunkBytes, aligned to their size, each naming its tree in its first bytes
   // and holding kPoolChunk nodes after them: a node finds its tree (and so the services its
   // interface calls go to) from its own address. From the heap for the first kHeapChunks (a
-  // menu of up to about 90,000 items), then carved out of large-page regions: a large menu's
-  // nodes are reached at random (the item at an insert position), and large pages spare that
-  // most TLB misses and page faults, while the threshold keeps their rounding to a few bytes an
+  // menu of up to about 90,000 items), then carved out of os::LargeRegions, apart from the
+  // heap's small blocks, while the threshold keeps the regions' rounding to a few bytes an
   // item.
   struct NodeChunk {
     MenuTree* tree;
