@@ -66,7 +66,7 @@ ChildBlock* ChildList::NewBlock(int capacity) {
   const std::size_t bytes = ChildBlock::Bytes(capacity);
   void* memory = nullptr;
   bool large = false;
-  // Only full-size leaves, which make up large lists, come from the large pages.
+  // Only full-size leaves, which make up large lists, come from the large regions.
   if (nodesMade_ < kHeapNodes || capacity != ChildBlock::kCapacity) {
     if (capacity == ChildBlock::kCapacity) ++nodesMade_;
     memory = ::operator new(bytes);
@@ -149,15 +149,14 @@ namespace {
 
 // Asks for every cache line of a child list node at once: in a large list the node is rarely in
 // the cache, and its header, the item sought and the rest that an insertion moves lie on
-// different lines, which would otherwise be fetched one after the other.
-void PrefetchNode(const ChildTreeNode* node) {
+// different lines, which would otherwise be fetched one after the other. Its parent says which
+// kind it is (a leaf below the root has room for kCapacity items), so that the lines after a
+// small inner node, another node's, stay where they are.
+void PrefetchNode(const ChildTreeNode* node, bool leaf) {
   const char* bytes = reinterpret_cast<const char*>(node);
   constexpr std::size_t kLine = 64;
-  // The header says which kind the node is only once it has arrived: a lookup asks for the
-  // larger of the two.
-  constexpr std::size_t kBytes =
-      std::max(ChildBlock::Bytes(ChildBlock::kCapacity), sizeof(ChildInner));
-  for (std::size_t offset = 0; offset < kBytes; offset += kLine) __builtin_prefetch(bytes + offset);
+  const std::size_t size = leaf ? ChildBlock::Bytes(ChildBlock::kCapacity) : sizeof(ChildInner);
+  for (std::size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(bytes + offset);
 }
 
 }  // namespace
@@ -172,14 +171,21 @@ std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
     const auto* inner = static_cast<const ChildInner*>(node);
     // An index past the end (an insertion there) goes to the last child. One pass without
     // branches on the counts: a lookup at a random position would mispredict the loop's end.
+    // The children passed over are those whose items all lie before index, counted from
+    // running sums; no step waits for the previous step's choice.
+    const int within = index - start;
     int i = 0;
+    int sum = 0;
+    int passed = 0;
     for (int k = 0; k < inner->size - 1; ++k) {
-      const bool next = i == k && index - start >= inner->counts[k];
-      start += next ? inner->counts[k] : 0;
-      i += next ? 1 : 0;
+      sum += inner->counts[k];
+      const bool before = sum <= within;
+      i += before ? 1 : 0;
+      passed += before ? inner->counts[k] : 0;
     }
+    start += passed;
     node = inner->children[i];
-    PrefetchNode(node);
+    PrefetchNode(node, inner->overLeaves);
   }
   hintBlock_ = const_cast<ChildBlock*>(static_cast<const ChildBlock*>(node));
   hintStart_ = start;
@@ -204,6 +210,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   // Room in the parent first; splitting the parent may move node into its right half.
   if (node->parent == nullptr) {
     auto* top = NewInner();
+    top->overLeaves = node->leaf;
     top->children[0] = node;
     top->counts[0] = node->count;
     top->size = 1;
@@ -228,6 +235,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   } else {
     auto* from = static_cast<ChildInner*>(node);
     auto* to = NewInner();
+    to->overLeaves = from->overLeaves;
     for (int i = 0; i < move; ++i) {
       to->children[i] = from->children[keep + i];
       to->counts[i] = from->counts[keep + i];
@@ -327,8 +335,13 @@ void ChildList::Insert(int index, MenuNode* node) {
 void ChildList::Erase(MenuNode* node) {
   ChildBlock* block = node->block;
   if (block == nullptr) return;
-  // Noted only: the leaf is compacted when the order is next needed (Flush).
-  removedFrom_.push_back(block);
+  // Noted only: the leaf is compacted when the order is next needed (Flush). A leaf is noted
+  // once for that Flush, so that releasing a large menu keeps a list of its leaves, not of its
+  // items.
+  if (block->noted != flushes_ + 1) {
+    block->noted = flushes_ + 1;
+    removedFrom_.push_back(block);
+  }
   ++removed_;
   node->block = nullptr;
 }

@@ -29,8 +29,10 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
-  bool large = false;         // made in the list's large-page nodes, not on the heap
+  bool large = false;         // made in the list's LargeNodes, not on the heap
+  bool overLeaves = false;    // of an inner node: its children are leaves (every leaf is as deep)
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
+  std::uint32_t noted = 0;    // of a leaf: the Flush it was last noted for (removedFrom_)
 };
 
 // A leaf: its items and their generations in the same allocation, after the header. A list
@@ -113,9 +115,9 @@ class ChildList {
   // Takes an emptied node out of its parent, and the parent too when that empties.
   void Unlink(ChildTreeNode* node) const;
   // Nodes come from the heap until the list has made kHeapNodes of them (about 2 MB, a submenu
-  // of 100,000 items or more), then from large-page regions (LargeNodes), where a lookup at
-  // random positions misses the TLB less; a freed large node is kept for the next one of its
-  // kind. The threshold keeps the large pages' rounding to a few bytes an item.
+  // of 100,000 items or more), then from os::LargeRegions (LargeNodes), apart from the heap's
+  // small blocks; a freed large node is kept for the next one of its kind. The threshold keeps
+  // the regions' rounding to a few bytes an item.
   ChildInner* NewInner();
   ChildBlock* NewBlock(int capacity);
   // Moves the root leaf into a leaf with room for twice its items.
@@ -125,8 +127,8 @@ class ChildList {
   struct LargeNodes;
 
   mutable ChildTreeNode* root_ = nullptr;
-  // The leaves of the items removed since the last Flush (a leaf once per removal), and how
-  // many items those were.
+  // The leaves of the items removed since the last Flush (each leaf once, however many of its
+  // items went), and how many items those were.
   mutable std::vector<ChildBlock*> removedFrom_;
   mutable int removed_ = 0;
   mutable std::uint32_t flushes_ = 0;
