@@ -1,5 +1,9 @@
-// The mapping behind os::LargeRegion on POSIX: anonymous mmap, aligned to a large page's size.
+// The mapping behind os::LargeRegion on POSIX: anonymous mmap, aligned to a large page's size;
+// and os::KeepFreedHeapMemory.
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <limits>
@@ -31,3 +35,15 @@ void* MapLargeRegion(std::size_t size) noexcept {
 void UnmapLargeRegion(void* data, std::size_t size) noexcept { munmap(data, size); }
 
 }  // namespace os::detail
+
+namespace os {
+
+void KeepFreedHeapMemory() {
+#if defined(__GLIBC__)
+  // Fixed values also stop glibc from moving its thresholds as blocks come and go.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+}  // namespace os

@@ -40,6 +40,13 @@ class QZ_OS_API LargeRegion {
   std::size_t size_ = 0;
 };
 
+// Asks the C heap to serve blocks of up to 32 MiB from its own arena and to keep up to 64 MiB of
+// freed memory at its top rather than give either back to the system at once (glibc's mallopt;
+// elsewhere nothing). A menu built from a large folder then reuses the pages of the folder's
+// listing, which it frees before the items grow, where each fresh page costs a page fault (and
+// zeroing). For a program's start, before it starts a thread.
+QZ_OS_API void KeepFreedHeapMemory();
+
 // Hands out blocks carved one after the other from LargeRegions and frees them all at once when
 // it is destroyed; a block is never given back alone. Not thread-safe. Owns its regions; what
 // callers build in the blocks is theirs to destroy first.
