@@ -8,18 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "os/LargePages.h"
-
 namespace qzhost {
 
 void ChildListDeleter::operator()(ChildList* list) const { delete list; }
-
-struct ChildList::LargeNodes {
-  os::LargeArena arena;
-  // Freed nodes of each kind, linked through their parent pointers.
-  ChildTreeNode* freeLeaves = nullptr;
-  ChildTreeNode* freeInners = nullptr;
-};
 
 ChildList::ChildList() = default;
 
@@ -28,79 +19,35 @@ ChildList::~ChildList() {
 }
 
 void ChildList::Destroy(ChildTreeNode* node) {
-  // Large nodes go with the list's regions, all at once.
-  if (node->leaf) {
-    if (!node->large) {
-      static_cast<ChildBlock*>(node)->~ChildBlock();
-      ::operator delete(node);
-    }
-    return;
+  if (!node->leaf) {
+    auto* inner = static_cast<ChildInner*>(node);
+    for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
   }
-  auto* inner = static_cast<ChildInner*>(node);
-  for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
-  if (!inner->large) delete inner;
+  FreeNode(node);
 }
 
 ChildInner* ChildList::NewInner() {
-  static_assert(std::is_trivially_destructible_v<ChildInner>, "large nodes are never destroyed");
-  ChildInner* node = nullptr;
-  if (nodesMade_ < kHeapNodes) {
-    ++nodesMade_;
-    node = new ChildInner;
-  } else {
-    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
-    void* memory = large_->freeInners;
-    if (memory != nullptr)
-      large_->freeInners = large_->freeInners->parent;
-    else
-      memory = large_->arena.Allocate(sizeof(ChildInner), alignof(ChildInner));
-    node = new (memory) ChildInner;
-    node->large = true;
-  }
+  auto* node = new ChildInner;
   node->leaf = false;
   return node;
 }
 
 ChildBlock* ChildList::NewBlock(int capacity) {
-  static_assert(std::is_trivially_destructible_v<ChildBlock>, "large nodes are never destroyed");
-  const std::size_t bytes = ChildBlock::Bytes(capacity);
-  void* memory = nullptr;
-  bool large = false;
-  // Only full-size leaves, which make up large lists, come from the large regions.
-  if (nodesMade_ < kHeapNodes || capacity != ChildBlock::kCapacity) {
-    if (capacity == ChildBlock::kCapacity) ++nodesMade_;
-    memory = ::operator new(bytes);
-  } else {
-    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
-    memory = large_->freeLeaves;
-    if (memory != nullptr)
-      large_->freeLeaves = large_->freeLeaves->parent;
-    else
-      memory = large_->arena.Allocate(bytes, alignof(ChildBlock));
-    large = true;
-  }
-  auto* block = new (memory) ChildBlock;
-  block->large = large;
+  static_assert(std::is_trivially_destructible_v<ChildBlock>, "a leaf is freed as raw memory");
+  auto* block = new (::operator new(ChildBlock::Bytes(capacity))) ChildBlock;
   block->capacity = capacity;
   block->items = reinterpret_cast<MenuNode**>(block + 1);
   block->generations = reinterpret_cast<std::uint32_t*>(block->items + capacity);
   return block;
 }
 
-void ChildList::FreeNode(ChildTreeNode* node) const {
-  if (!node->large) {
-    if (node->leaf) {
-      static_cast<ChildBlock*>(node)->~ChildBlock();
-      ::operator delete(node);
-    } else {
-      delete static_cast<ChildInner*>(node);
-    }
-    return;
+void ChildList::FreeNode(ChildTreeNode* node) {
+  if (node->leaf) {
+    static_cast<ChildBlock*>(node)->~ChildBlock();
+    ::operator delete(node);
+  } else {
+    delete static_cast<ChildInner*>(node);
   }
-  ChildTreeNode*& free = node->leaf ? large_->freeLeaves : large_->freeInners;
-  // The free list borrows the parent pointer of a node no longer in the tree.
-  node->parent = reinterpret_cast<ChildInner*>(free);
-  free = node;
 }
 
 ChildBlock* ChildList::GrowRoot(ChildBlock* block) {
@@ -366,15 +313,14 @@ std::size_t ChildList::AllocatedBytes() const {
   std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
     if (node->leaf) {
-      bytes += node->large ? 0 : ChildBlock::Bytes(static_cast<const ChildBlock*>(node)->capacity);
+      bytes += ChildBlock::Bytes(static_cast<const ChildBlock*>(node)->capacity);
       return;
     }
-    bytes += node->large ? 0 : sizeof(ChildInner);
+    bytes += sizeof(ChildInner);
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);
   };
   if (root_ != nullptr) add(add, root_);
-  if (large_ != nullptr) bytes += large_->arena.MappedBytes();
   return bytes;
 }
 
