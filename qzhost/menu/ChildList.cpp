@@ -282,13 +282,9 @@ void ChildList::Insert(int index, MenuNode* node) {
 void ChildList::Erase(MenuNode* node) {
   ChildBlock* block = node->block;
   if (block == nullptr) return;
-  // Noted only: the leaf is compacted when the order is next needed (Flush). A leaf is noted
-  // once for that Flush, so that releasing a large menu keeps a list of its leaves, not of its
-  // items.
-  if (block->noted != flushes_ + 1) {
-    block->noted = flushes_ + 1;
-    removedFrom_.push_back(block);
-  }
+  // Noted only: the leaf is compacted when the order is next needed (Flush). The leaf itself is
+  // not touched: releasing a large menu would otherwise miss the cache once per item.
+  removedFrom_.push_back(block);
   ++removed_;
   node->block = nullptr;
 }

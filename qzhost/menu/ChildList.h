@@ -31,7 +31,6 @@ struct ChildTreeNode {
   bool leaf = true;
   bool overLeaves = false;    // of an inner node: its children are leaves (every leaf is as deep)
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
-  std::uint32_t noted = 0;    // of a leaf: the Flush it was last noted for (removedFrom_)
 };
 
 // A leaf: its items and their generations in the same allocation, after the header. A list
@@ -122,8 +121,8 @@ class ChildList {
   static void FreeNode(ChildTreeNode* node);
 
   mutable ChildTreeNode* root_ = nullptr;
-  // The leaves of the items removed since the last Flush (each leaf once, however many of its
-  // items went), and how many items those were.
+  // The leaves of the items removed since the last Flush (a leaf once per removal), and how
+  // many items those were.
   mutable std::vector<ChildBlock*> removedFrom_;
   mutable int removed_ = 0;
   mutable std::uint32_t flushes_ = 0;
