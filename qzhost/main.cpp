@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/LargePages.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/ide/Ide.h"
 #include "qzhost/output/Output.h"
@@ -24,6 +25,8 @@ bool AsksForJson(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A directory menu frees its folder's listing before its items grow: their pages are reused.
+  os::KeepFreedHeapMemory();
   qzhost::UseExactStandardOutput();
   const std::vector<std::string> args(argv, argv + argc);
   qzhost::Options options;

@@ -1,6 +1,9 @@
-// The mapping behind os::LargeRegion on POSIX: anonymous mmap, aligned to a large page and
-// advised to be backed by large pages.
+// The mapping behind os::LargeRegion on POSIX: anonymous mmap, aligned to a large page's size;
+// and os::KeepFreedHeapMemory.
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <limits>
@@ -22,14 +25,25 @@ void* MapLargeRegion(std::size_t size) noexcept {
   if (aligned > start) munmap(raw, aligned - start);
   const std::uintptr_t end = start + mapped;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-  void* data = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  // Advice only: where large pages are off or none are free, the region has small pages.
-  madvise(data, size, MADV_HUGEPAGE);
-#endif
-  return data;
+  // No large pages are asked for (MADV_HUGEPAGE): on the virtual machines this runs on, a large
+  // page takes about six times as long per byte to fault in as small pages do (the kernel
+  // zeroes and the hypervisor backs 2 MiB at once), which costs a menu of a million items more
+  // than the TLB misses of its random lookups.
+  return reinterpret_cast<void*>(aligned);
 }
 
 void UnmapLargeRegion(void* data, std::size_t size) noexcept { munmap(data, size); }
 
 }  // namespace os::detail
+
+namespace os {
+
+void KeepFreedHeapMemory() {
+#if defined(__GLIBC__)
+  // Fixed values also stop glibc from moving its thresholds as blocks come and go.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+}  // namespace os

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "../common/LargePagesMap.h"
+#include "os/LargePages.h"
 
 namespace os::detail {
 
@@ -16,3 +17,9 @@ void UnmapLargeRegion(void* data, std::size_t /*size*/) noexcept {
 }
 
 }  // namespace os::detail
+
+namespace os {
+
+void KeepFreedHeapMemory() {}  // the process heap keeps what it was given on its own
+
+}  // namespace os

@@ -8,18 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "os/LargePages.h"
-
 namespace qzhost {
 
 void ChildListDeleter::operator()(ChildList* list) const { delete list; }
-
-struct ChildList::LargeNodes {
-  os::LargeArena arena;
-  // Freed nodes of each kind, linked through their parent pointers.
-  ChildTreeNode* freeLeaves = nullptr;
-  ChildTreeNode* freeInners = nullptr;
-};
 
 ChildList::ChildList() = default;
 
@@ -28,79 +19,35 @@ ChildList::~ChildList() {
 }
 
 void ChildList::Destroy(ChildTreeNode* node) {
-  // Large nodes go with the list's regions, all at once.
-  if (node->leaf) {
-    if (!node->large) {
-      static_cast<ChildBlock*>(node)->~ChildBlock();
-      ::operator delete(node);
-    }
-    return;
+  if (!node->leaf) {
+    auto* inner = static_cast<ChildInner*>(node);
+    for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
   }
-  auto* inner = static_cast<ChildInner*>(node);
-  for (int i = 0; i < inner->size; ++i) Destroy(inner->children[i]);
-  if (!inner->large) delete inner;
+  FreeNode(node);
 }
 
 ChildInner* ChildList::NewInner() {
-  static_assert(std::is_trivially_destructible_v<ChildInner>, "large nodes are never destroyed");
-  ChildInner* node = nullptr;
-  if (nodesMade_ < kHeapNodes) {
-    ++nodesMade_;
-    node = new ChildInner;
-  } else {
-    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
-    void* memory = large_->freeInners;
-    if (memory != nullptr)
-      large_->freeInners = large_->freeInners->parent;
-    else
-      memory = large_->arena.Allocate(sizeof(ChildInner), alignof(ChildInner));
-    node = new (memory) ChildInner;
-    node->large = true;
-  }
+  auto* node = new ChildInner;
   node->leaf = false;
   return node;
 }
 
 ChildBlock* ChildList::NewBlock(int capacity) {
-  static_assert(std::is_trivially_destructible_v<ChildBlock>, "large nodes are never destroyed");
-  const std::size_t bytes = ChildBlock::Bytes(capacity);
-  void* memory = nullptr;
-  bool large = false;
-  // Only full-size leaves, which make up large lists, come from the large pages.
-  if (nodesMade_ < kHeapNodes || capacity != ChildBlock::kCapacity) {
-    if (capacity == ChildBlock::kCapacity) ++nodesMade_;
-    memory = ::operator new(bytes);
-  } else {
-    if (large_ == nullptr) large_ = std::make_unique<LargeNodes>();
-    memory = large_->freeLeaves;
-    if (memory != nullptr)
-      large_->freeLeaves = large_->freeLeaves->parent;
-    else
-      memory = large_->arena.Allocate(bytes, alignof(ChildBlock));
-    large = true;
-  }
-  auto* block = new (memory) ChildBlock;
-  block->large = large;
+  static_assert(std::is_trivially_destructible_v<ChildBlock>, "a leaf is freed as raw memory");
+  auto* block = new (::operator new(ChildBlock::Bytes(capacity))) ChildBlock;
   block->capacity = capacity;
   block->items = reinterpret_cast<MenuNode**>(block + 1);
   block->generations = reinterpret_cast<std::uint32_t*>(block->items + capacity);
   return block;
 }
 
-void ChildList::FreeNode(ChildTreeNode* node) const {
-  if (!node->large) {
-    if (node->leaf) {
-      static_cast<ChildBlock*>(node)->~ChildBlock();
-      ::operator delete(node);
-    } else {
-      delete static_cast<ChildInner*>(node);
-    }
-    return;
+void ChildList::FreeNode(ChildTreeNode* node) {
+  if (node->leaf) {
+    static_cast<ChildBlock*>(node)->~ChildBlock();
+    ::operator delete(node);
+  } else {
+    delete static_cast<ChildInner*>(node);
   }
-  ChildTreeNode*& free = node->leaf ? large_->freeLeaves : large_->freeInners;
-  // The free list borrows the parent pointer of a node no longer in the tree.
-  node->parent = reinterpret_cast<ChildInner*>(free);
-  free = node;
 }
 
 ChildBlock* ChildList::GrowRoot(ChildBlock* block) {
@@ -149,15 +96,14 @@ namespace {
 
 // Asks for every cache line of a child list node at once: in a large list the node is rarely in
 // the cache, and its header, the item sought and the rest that an insertion moves lie on
-// different lines, which would otherwise be fetched one after the other.
-void PrefetchNode(const ChildTreeNode* node) {
+// different lines, which would otherwise be fetched one after the other. Its parent says which
+// kind it is (a leaf below the root has room for kCapacity items), so that the lines after a
+// small inner node, another node's, stay where they are.
+void PrefetchNode(const ChildTreeNode* node, bool leaf) {
   const char* bytes = reinterpret_cast<const char*>(node);
   constexpr std::size_t kLine = 64;
-  // The header says which kind the node is only once it has arrived: a lookup asks for the
-  // larger of the two.
-  constexpr std::size_t kBytes =
-      std::max(ChildBlock::Bytes(ChildBlock::kCapacity), sizeof(ChildInner));
-  for (std::size_t offset = 0; offset < kBytes; offset += kLine) __builtin_prefetch(bytes + offset);
+  const std::size_t size = leaf ? ChildBlock::Bytes(ChildBlock::kCapacity) : sizeof(ChildInner);
+  for (std::size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(bytes + offset);
 }
 
 }  // namespace
@@ -172,14 +118,21 @@ std::pair<ChildBlock*, int> ChildList::Locate(int index) const {
     const auto* inner = static_cast<const ChildInner*>(node);
     // An index past the end (an insertion there) goes to the last child. One pass without
     // branches on the counts: a lookup at a random position would mispredict the loop's end.
+    // The children passed over are those whose items all lie before index, counted from
+    // running sums; no step waits for the previous step's choice.
+    const int within = index - start;
     int i = 0;
+    int sum = 0;
+    int passed = 0;
     for (int k = 0; k < inner->size - 1; ++k) {
-      const bool next = i == k && index - start >= inner->counts[k];
-      start += next ? inner->counts[k] : 0;
-      i += next ? 1 : 0;
+      sum += inner->counts[k];
+      const bool before = sum <= within;
+      i += before ? 1 : 0;
+      passed += before ? inner->counts[k] : 0;
     }
+    start += passed;
     node = inner->children[i];
-    PrefetchNode(node);
+    PrefetchNode(node, inner->overLeaves);
   }
   hintBlock_ = const_cast<ChildBlock*>(static_cast<const ChildBlock*>(node));
   hintStart_ = start;
@@ -204,6 +157,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   // Room in the parent first; splitting the parent may move node into its right half.
   if (node->parent == nullptr) {
     auto* top = NewInner();
+    top->overLeaves = node->leaf;
     top->children[0] = node;
     top->counts[0] = node->count;
     top->size = 1;
@@ -228,6 +182,7 @@ ChildTreeNode* ChildList::Split(ChildTreeNode* node) {
   } else {
     auto* from = static_cast<ChildInner*>(node);
     auto* to = NewInner();
+    to->overLeaves = from->overLeaves;
     for (int i = 0; i < move; ++i) {
       to->children[i] = from->children[keep + i];
       to->counts[i] = from->counts[keep + i];
@@ -327,7 +282,8 @@ void ChildList::Insert(int index, MenuNode* node) {
 void ChildList::Erase(MenuNode* node) {
   ChildBlock* block = node->block;
   if (block == nullptr) return;
-  // Noted only: the leaf is compacted when the order is next needed (Flush).
+  // Noted only: the leaf is compacted when the order is next needed (Flush). The leaf itself is
+  // not touched: releasing a large menu would otherwise miss the cache once per item.
   removedFrom_.push_back(block);
   ++removed_;
   node->block = nullptr;
@@ -353,15 +309,14 @@ std::size_t ChildList::AllocatedBytes() const {
   std::size_t bytes = sizeof(ChildList);
   auto add = [&](auto& self, const ChildTreeNode* node) -> void {
     if (node->leaf) {
-      bytes += node->large ? 0 : ChildBlock::Bytes(static_cast<const ChildBlock*>(node)->capacity);
+      bytes += ChildBlock::Bytes(static_cast<const ChildBlock*>(node)->capacity);
       return;
     }
-    bytes += node->large ? 0 : sizeof(ChildInner);
+    bytes += sizeof(ChildInner);
     const auto* inner = static_cast<const ChildInner*>(node);
     for (int i = 0; i < inner->size; ++i) self(self, inner->children[i]);
   };
   if (root_ != nullptr) add(add, root_);
-  if (large_ != nullptr) bytes += large_->arena.MappedBytes();
   return bytes;
 }
 

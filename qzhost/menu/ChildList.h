@@ -29,7 +29,7 @@ struct ChildTreeNode {
   int size = 0;   // items of a leaf, children of an inner node
   int count = 0;  // items below
   bool leaf = true;
-  bool large = false;         // made in the list's large-page nodes, not on the heap
+  bool overLeaves = false;    // of an inner node: its children are leaves (every leaf is as deep)
   std::uint32_t flushed = 0;  // of a leaf: the last ChildList::Flush that compacted it
 };
 
@@ -61,7 +61,7 @@ struct ChildInner : ChildTreeNode {
 
 class ChildList {
  public:
-  ChildList();  // defined where LargeNodes is complete, like the destructor
+  ChildList();
   ChildList(const ChildList&) = delete;
   ChildList& operator=(const ChildList&) = delete;
   ~ChildList();
@@ -112,17 +112,13 @@ class ChildList {
   static void AddToCounts(ChildTreeNode* node, int delta);
   // Takes an emptied node out of its parent, and the parent too when that empties.
   void Unlink(ChildTreeNode* node) const;
-  // Nodes come from the heap until the list has made kHeapNodes of them (about 2 MB, a submenu
-  // of 100,000 items or more), then from large-page regions (LargeNodes), where a lookup at
-  // random positions misses the TLB less; a freed large node is kept for the next one of its
-  // kind. The threshold keeps the large pages' rounding to a few bytes an item.
+  // Nodes come from the heap, where a large list's leaves take the pages its folder's listing
+  // has given back (os::KeepFreedHeapMemory) rather than fault in fresh ones.
   ChildInner* NewInner();
   ChildBlock* NewBlock(int capacity);
   // Moves the root leaf into a leaf with room for twice its items.
   ChildBlock* GrowRoot(ChildBlock* block);
-  void FreeNode(ChildTreeNode* node) const;
-  static constexpr std::uint32_t kHeapNodes = 2600;
-  struct LargeNodes;
+  static void FreeNode(ChildTreeNode* node);
 
   mutable ChildTreeNode* root_ = nullptr;
   // The leaves of the items removed since the last Flush (a leaf once per removal), and how
@@ -134,8 +130,6 @@ class ChildList {
   // insertion that follows a lookup of the same position.
   mutable ChildBlock* hintBlock_ = nullptr;
   mutable int hintStart_ = 0;
-  std::uint32_t nodesMade_ = 0;
-  mutable std::unique_ptr<LargeNodes> large_;
 };
 
 }  // namespace qzhost

@@ -7,7 +7,6 @@
 
 #include "ChildList.h"
 #include "classlib/SysUtils.h"
-#include "os/LargePages.h"
 
 namespace qzhost {
 
@@ -224,7 +223,7 @@ MenuTree::~MenuTree() {
   for (NodeChunk* chunk : pool_) {
     const std::size_t made = chunk == pool_.back() ? poolUsed_ : kPoolChunk;
     std::destroy_n(NodesOf(chunk), made);
-    if (!chunk->large) ::operator delete (chunk, std::align_val_t{kNodeChunkBytes});
+    ::operator delete (chunk, std::align_val_t{kNodeChunkBytes});
   }
 }
 
@@ -240,11 +239,9 @@ MenuNode* MenuTree::Allocate() {
     return node;
   }
   if (poolUsed_ == kPoolChunk) {
-    const bool large = pool_.size() >= kHeapChunks;
     pool_.reserve(pool_.size() + 1);
-    void* memory = large ? poolLarge_.Allocate(kNodeChunkBytes, kNodeChunkBytes)
-                         : ::operator new (kNodeChunkBytes, std::align_val_t{kNodeChunkBytes});
-    pool_.push_back(new (memory) NodeChunk{this, large});
+    void* memory = ::operator new (kNodeChunkBytes, std::align_val_t{kNodeChunkBytes});
+    pool_.push_back(new (memory) NodeChunk{this});
     poolUsed_ = 0;
   }
   // Made as handed out: a chunk's nodes past the last one handed out were never made.
@@ -504,8 +501,7 @@ std::size_t MenuTree::RemoveAddInItems() {
 }
 
 std::size_t MenuTree::AllocatedBytes() const {
-  std::size_t bytes = std::min(pool_.size(), kHeapChunks) * kNodeChunkBytes +
-                      poolLarge_.MappedBytes() + free_.capacity() * sizeof(MenuNode*) +
+  std::size_t bytes = pool_.size() * kNodeChunkBytes + free_.capacity() * sizeof(MenuNode*) +
                       texts_.AllocatedBytes() +
                       extras_.size() * (sizeof(Extras) + 2 * sizeof(void*));
   for (NodeChunk* chunk : pool_) {

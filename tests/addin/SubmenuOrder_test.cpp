@@ -148,6 +148,8 @@ TEST(SubmenuOrderUse, ReleasedEntriesAreRefusedAndTheRestStayAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubmenuOrderTest,
                          ::testing::Values(
+                             // A folder's few entries (sorted by comparisons), with ties.
+                             OrderCase{"few", 5, 300, "aAbB_z1", 100},
                              // Many equal captions and shared 8-byte prefixes.
                              OrderCase{"ties", 99, 3500, "aAbB_z1", 1500},
                              // Enough entries for a Fenwick tree over many words of places.

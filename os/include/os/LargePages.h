@@ -1,10 +1,9 @@
-// Memory for large pools that are read at random (the nodes of a menu of a million items):
-// regions taken from the system in whole multiples of kLargeRegionBytes, aligned to that size
-// where the system can back them with large pages (POSIX; on Windows to the allocation
-// granularity, 64 KiB), and asked to be backed by large pages there, so that a random read
-// of a pool of tens of megabytes misses the TLB less and the pool is faulted in a large page at
-// a time. Worth it only once a pool has grown past a few megabytes; small pools belong on the
-// heap.
+// Memory for large pools (the nodes of a menu of a million items): regions taken from the
+// system in whole multiples of kLargeRegionBytes, apart from the heap, aligned to that size on
+// POSIX (on Windows to the allocation granularity, 64 KiB). They are backed by small pages:
+// faulting a large page in costs several times as much per byte on the virtual machines this
+// runs on as the TLB misses it would save a pool read at random. Worth it only once a pool has
+// grown past a few megabytes; small pools belong on the heap.
 #pragma once
 
 #include "os/Api.h"
@@ -40,6 +39,13 @@ class QZ_OS_API LargeRegion {
   void* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+// Asks the C heap to serve blocks of up to 32 MiB from its own arena and to keep up to 64 MiB of
+// freed memory at its top rather than give either back to the system at once (glibc's mallopt;
+// elsewhere nothing). A menu built from a large folder then reuses the pages of the folder's
+// listing, which it frees before the items grow, where each fresh page costs a page fault (and
+// zeroing). For a program's start, before it starts a thread.
+QZ_OS_API void KeepFreedHeapMemory();
 
 // Hands out blocks carved one after the other from LargeRegions and frees them all at once when
 // it is destroyed; a block is never given back alone. Not thread-safe. Owns its regions; what

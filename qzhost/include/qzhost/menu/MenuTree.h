@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "ide/ToolIntf.h"
-#include "os/LargePages.h"
 
 namespace qzhost {
 
@@ -314,23 +313,18 @@ class MenuTree {
 
   // Chunks of kNodeChunkBytes, aligned to their size, each naming its tree in its first bytes
   // and holding kPoolChunk nodes after them: a node finds its tree (and so the services its
-  // interface calls go to) from its own address. From the heap for the first kHeapChunks (a
-  // menu of up to about 90,000 items), then carved out of large-page regions: a large menu's
-  // nodes are reached at random (the item at an insert position), and large pages spare that
-  // most TLB misses and page faults, while the threshold keeps their rounding to a few bytes an
-  // item.
+  // interface calls go to) from its own address. All come from the heap, where a large menu's
+  // chunks take the pages its folder's listing has given back (os::KeepFreedHeapMemory) rather
+  // than fault in fresh ones.
   struct NodeChunk {
     MenuTree* tree;
-    bool large;
   };
   static constexpr std::size_t kNodeChunkBytes = std::size_t{64} << 10;
   static constexpr std::size_t kNodeChunkHeader = 64;
   static constexpr std::size_t kPoolChunk = (kNodeChunkBytes - kNodeChunkHeader) / sizeof(MenuNode);
-  static constexpr std::size_t kHeapChunks = 96 * 1024 / kPoolChunk;
   static MenuNode* NodesOf(NodeChunk* chunk) {
     return reinterpret_cast<MenuNode*>(reinterpret_cast<char*>(chunk) + kNodeChunkHeader);
   }
-  os::LargeArena poolLarge_;  // the large chunks, given back after their nodes are destroyed
   std::vector<NodeChunk*> pool_;
   std::size_t poolUsed_ = kPoolChunk;  // nodes handed out of the last chunk
   std::vector<MenuNode*> free_;
