@@ -306,15 +306,29 @@ std::vector<RegValue> SystemHive::ViewValues(const std::string& path, HKEY handl
     handle = opened.Get();
   }
   std::vector<RegValue> values;
-  if (handle != nullptr) values = winreg::ReadValues(handle, path);
-  if (ViewIsRegistry()) return values;
-  const auto steps = valueSteps_.find(FoldCase(path));
-  if (steps == valueSteps_.end()) return values;
+  if (ViewIsRegistry()) {
+    if (handle != nullptr) values = winreg::ReadValues(handle, path);
+    return values;
+  }
+  // A key that the steps make or delete holds only what they write (a deleted key has a step
+  // for each value it had): the registry below it, which a live writer may be changing as this
+  // reads it through its journal, adds nothing.
+  const std::string folded = FoldCase(path);
+  if (handle != nullptr && !Touched(folded)) values = winreg::ReadValues(handle, path);
+  const auto steps = valueSteps_.find(folded);
   // The steps replayed in order over the values, each found by its folded name; a deleted value
-  // leaves a gap that is closed at the end.
-  std::vector<std::optional<RegValue>> view(values.begin(), values.end());
+  // leaves a gap that is closed at the end. A name listed twice (a writer inserting values while
+  // the registry listed them by position) is taken once.
+  std::vector<std::optional<RegValue>> view;
   std::unordered_map<std::string, std::size_t> at;
-  for (std::size_t i = 0; i < view.size(); ++i) at.emplace(FoldCase(view[i]->name), i);
+  for (RegValue& value : values) {
+    if (at.emplace(FoldCase(value.name), view.size()).second) view.push_back(std::move(value));
+  }
+  if (steps == valueSteps_.end()) {
+    values.clear();
+    for (std::optional<RegValue>& value : view) values.push_back(std::move(*value));
+    return values;
+  }
   for (const std::size_t number : steps->second) {
     const JournalStep& step = ViewStep(number);
     const std::string foldedName = FoldCase(step.name);

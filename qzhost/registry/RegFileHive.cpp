@@ -57,15 +57,18 @@ void AtLine(int line, Step&& step) {
 }  // namespace
 
 std::optional<Document> CollectKey(os::Hive& hive, std::string_view path, Form form, bool clean) {
-  // No transaction: one would take the hive's write lock and make an export wait for a
-  // writer. Each key's values are read at once, so a key is always one state of the hive.
-  const std::optional<os::RegKeyId> id = hive.OpenKey(path, false);
-  if (!id) return std::nullopt;
-  Document document;
-  document.form = form;
-  if (clean && !path.empty()) document.keys.push_back(Key{std::string(path), true, {}, 0});
-  CollectInto(hive, *id, std::string(path), document);
-  return document;
+  // One read unit, not a transaction (which would take the hive's write lock and make an export
+  // wait for a writer): the export is one state of the hive, never part of another program's
+  // save, and is read again when a save came between.
+  return os::ReadAsOne(hive, [&]() -> std::optional<Document> {
+    const std::optional<os::RegKeyId> id = hive.OpenKey(path, false);
+    if (!id) return std::nullopt;
+    Document document;
+    document.form = form;
+    if (clean && !path.empty()) document.keys.push_back(Key{std::string(path), true, {}, 0});
+    CollectInto(hive, *id, std::string(path), document);
+    return document;
+  });
 }
 
 ImportCounts Apply(os::Hive& hive, const Document& document) {

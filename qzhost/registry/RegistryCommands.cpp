@@ -290,14 +290,18 @@ Json RunRegistryCommand(std::span<const std::string> words) {
 
   if (verb == "list") {
     Expect(args, 1, "reg list KEY");
-    const os::RegKeyId key = OpenExisting(hive, args[0]);
-    Json keys = Json::array();
-    for (const std::string& name : hive.SubKeyNames(key)) keys.push_back(JsonText(name));
-    Json values = Json::array();
-    for (const os::RegValue& value : hive.Values(key))
-      values.push_back(
-          {{"name", JsonText(value.name)}, {"type", TypeName(value.type)}, {"data", Data(value)}});
-    return {{"type", "reg-list"}, {"key", JsonText(args[0])}, {"keys", keys}, {"values", values}};
+    // The sub-keys and values of one state of the hive, as reg export reads them.
+    return os::ReadAsOne(hive, [&]() -> Json {
+      const os::RegKeyId key = OpenExisting(hive, args[0]);
+      Json keys = Json::array();
+      for (const std::string& name : hive.SubKeyNames(key)) keys.push_back(JsonText(name));
+      Json values = Json::array();
+      for (const os::RegValue& value : hive.Values(key))
+        values.push_back({{"name", JsonText(value.name)},
+                          {"type", TypeName(value.type)},
+                          {"data", Data(value)}});
+      return {{"type", "reg-list"}, {"key", JsonText(args[0])}, {"keys", keys}, {"values", values}};
+    });
   }
   if (verb == "get") {
     Expect(args, 2, "reg get KEY NAME");

@@ -1,8 +1,9 @@
 // A list read while another process saves lists: one process alternates two lists of 300 entries
 // ("aaa N" and "bbb N"), through the configuration dialog's save and through reg import of a file
-// that replaces the key, and fresh processes read the list meanwhile, half of them as the
-// configuration dialog loads it and half as the add-in builds its menus at start-up (qzhost with
-// the add-in, printing its menu). Each must see one whole list: 300 entries of one kind.
+// that replaces the key, and fresh processes read the list meanwhile, a third of them as the
+// configuration dialog loads it, a third as the add-in builds its menus at start-up (qzhost with
+// the add-in, printing its menu) and a third as qzhost's reg export writes the key to a file.
+// Each must see one whole list: 300 entries of one kind.
 //
 // On the hive file (both platforms), and on Windows on the registry itself (the real settings key
 // of the build's Wine prefix, deleted at the end).
@@ -26,7 +27,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kEntries = 300;
-constexpr int kReadsEach = 28;  // of each kind: 56 reads
+constexpr int kReadsEach = 19;  // of each kind: 57 reads
 constexpr int kAtOnce = 4;
 
 struct Seen {
@@ -87,6 +88,26 @@ class ConcurrentListsTest : public ::testing::TestWithParam<bool> {
     return seen;
   }
 
+  // The captions of the key as reg export writes them to a file.
+  Seen ReadExport(std::size_t reader) const {
+    const std::string file = work_.Path("export-" + std::to_string(reader) + ".reg");
+    std::vector<std::string> args = Hive();
+    for (const char* word : {"reg", "export", "Software\\Marhaven\\QZ Expert\\Delphi 4"})
+      args.push_back(word);
+    args.push_back(file);
+    const auto run = Run(QZ_HOST_PATH, args);
+    Seen seen;
+    seen.what = "export: status " + std::to_string(run.status) + " " + run.out + run.err;
+    std::ifstream in(file);
+    if (run.status != 0 || !in) return Seen{-1, -1, seen.what};
+    for (std::string line; std::getline(in, line);) {
+      if (!line.starts_with("\"Caption")) continue;
+      if (line.find("=\"aaa ") != std::string::npos) ++seen.aaa;
+      if (line.find("=\"bbb ") != std::string::npos) ++seen.bbb;
+    }
+    return seen;
+  }
+
   testsupport::TempDir work_{"qz-lists"};
 };
 
@@ -101,11 +122,13 @@ TEST_P(ConcurrentListsTest, EveryReaderSeesOneWholeListWhileAnotherProcessSaves)
   while (!ReadList().Whole() && std::chrono::steady_clock::now() < deadline) {
   }
 
-  std::vector<Seen> seen(2 * kReadsEach);
+  std::vector<Seen> seen(3 * kReadsEach);
   for (std::size_t first = 0; first < seen.size(); first += kAtOnce) {
     std::vector<std::thread> readers;
     for (std::size_t i = first; i < first + kAtOnce && i < seen.size(); ++i) {
-      readers.emplace_back([&, i] { seen[i] = i % 2 == 0 ? ReadList() : ReadMenus(); });
+      readers.emplace_back([&, i] {
+        seen[i] = i % 3 == 0 ? ReadList() : i % 3 == 1 ? ReadMenus() : ReadExport(i);
+      });
     }
     for (std::thread& reader : readers) reader.join();
   }
