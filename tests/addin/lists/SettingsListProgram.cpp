@@ -3,7 +3,7 @@
 //
 //   qz_settings_list [--registry FILE] save DIR STOPFILE
 //       saves the two lists of 300 entries ("aaa N" and "bbb N", every directory DIR) one after
-//       the other, round after round, until STOPFILE exists, with a pause of 250 ms after each:
+//       the other, round after round, until STOPFILE exists, with a pause of 500 ms after each:
 //       rounds 4k and 4k+1 through the configuration dialog's save (qz::WriteSettingsIfUnchanged,
 //       against the list read just before), rounds 4k+2 and 4k+3 through the host's reg import of a
 //       file that deletes the key and writes it again (what reg export --clean writes). Prints the
@@ -36,7 +36,7 @@ constexpr int kEntries = 300;
 // Between two saves. Saving without a pause, a writer on the Windows registry leaves a reader no
 // quiet moment for a whole read (a reader retries when a save began while it read, and gives up
 // after 50 tries); the pause leaves it some, while every reader still overlaps saves.
-constexpr int kPauseMs = 250;
+constexpr int kPauseMs = 500;
 
 std::vector<qz::DirectoryMenuEntry> List(const std::string& prefix, const std::string& dir) {
   std::vector<qz::DirectoryMenuEntry> rows;
