@@ -115,7 +115,13 @@ TEST_P(ConcurrentListsTest, EveryReaderSeesOneWholeListWhileAnotherProcessSaves)
   const std::string stop = work_.Path("stop");
   const std::string dir = work_.Path("dir");
   std::filesystem::create_directory(dir);
-  testsupport::ChildProcess writer(QZ_LIST_PROGRAM, Args({"save", dir, stop}),
+  // The pause between two saves. A writer that saves without one leaves a reader of the Windows
+  // registry, whose reads cannot share a snapshot, no quiet moment for a whole read: the reader
+  // retries when a save began while it read, and gives up after 50 tries. On the registry the
+  // pause leaves it some, on a slow machine too, while every reader still overlaps saves; the
+  // hive file's snapshots need none, and its faster readers see as many saves with a shorter one.
+  const std::string pauseMs = GetParam() ? "100" : "500";
+  testsupport::ChildProcess writer(QZ_LIST_PROGRAM, Args({"save", dir, stop, pauseMs}),
                                    work_.Path("writer-errors.txt"));
   // The first save is in before anybody reads.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -1,9 +1,9 @@
 // The writer and reader processes of the concurrent list tests (ConcurrentLists_test.cpp), on the
 // add-in's real code paths:
 //
-//   qz_settings_list [--registry FILE] save DIR STOPFILE
+//   qz_settings_list [--registry FILE] save DIR STOPFILE PAUSE_MS
 //       saves the two lists of 300 entries ("aaa N" and "bbb N", every directory DIR) one after
-//       the other, round after round, until STOPFILE exists, with a pause of 500 ms after each:
+//       the other, round after round, until STOPFILE exists, with a pause of PAUSE_MS after each:
 //       rounds 4k and 4k+1 through the configuration dialog's save (qz::WriteSettingsIfUnchanged,
 //       against the list read just before), rounds 4k+2 and 4k+3 through the host's reg import of a
 //       file that deletes the key and writes it again (what reg export --clean writes). Prints the
@@ -33,10 +33,6 @@
 namespace {
 
 constexpr int kEntries = 300;
-// Between two saves. Saving without a pause, a writer on the Windows registry leaves a reader no
-// quiet moment for a whole read (a reader retries when a save began while it read, and gives up
-// after 50 tries); the pause leaves it some, while every reader still overlaps saves.
-constexpr int kPauseMs = 500;
 
 std::vector<qz::DirectoryMenuEntry> List(const std::string& prefix, const std::string& dir) {
   std::vector<qz::DirectoryMenuEntry> rows;
@@ -70,7 +66,7 @@ qzhost::regfile::Document CleanImport(const std::vector<qz::DirectoryMenuEntry>&
   return document;
 }
 
-int Save(const std::string& dir, const std::string& stopFile) {
+int Save(const std::string& dir, const std::string& stopFile, int pauseMs) {
   const std::vector<qz::DirectoryMenuEntry> lists[] = {List("aaa", dir), List("bbb", dir)};
   int round = 0;
   for (; !std::filesystem::exists(stopFile); ++round) {
@@ -86,7 +82,7 @@ int Save(const std::string& dir, const std::string& stopFile) {
     }
     // A user saves now and then; a writer that saved without a pause would leave a reader of
     // the Windows registry, whose reads cannot be one snapshot, no gap to read in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
   std::printf("%d\n", round);
   return 0;
@@ -112,7 +108,7 @@ int main(int argc, char** argv) {
       os::SetCurrentUserHivePath(args[1]);
       args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.size() == 3 && args[0] == "save") return Save(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "save") return Save(args[1], args[2], std::stoi(args[3]));
     if (args.size() == 1 && args[0] == "read") return Read();
     if (args.size() == 1 && args[0] == "clear") {
       os::CurrentUserHive().DeleteKey(qz::kRegistryKey);
