@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "os/LargePages.h"
-
 namespace qzbench {
 
 namespace {
@@ -20,8 +18,7 @@ std::atomic<std::size_t> peak{0};
 std::size_t Cost(void* block) { return malloc_usable_size(block) + sizeof(std::size_t); }
 
 void Count(void* block) {
-  const std::size_t now = counted.fetch_add(Cost(block), std::memory_order_relaxed) + Cost(block) +
-                          os::LargeRegion::BytesMapped();
+  const std::size_t now = counted.fetch_add(Cost(block), std::memory_order_relaxed) + Cost(block);
   std::size_t high = peak.load(std::memory_order_relaxed);
   while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
   }
@@ -54,9 +51,8 @@ void Give(void* block) noexcept {
 }  // namespace
 
 std::size_t HeapCounted() { return counted.load(std::memory_order_relaxed); }
-std::size_t MemoryHeld() { return HeapCounted() + os::LargeRegion::BytesMapped(); }
-std::size_t HeapPeak() { return std::max(peak.load(std::memory_order_relaxed), MemoryHeld()); }
-void ResetHeapPeak() { peak.store(MemoryHeld()); }
+std::size_t HeapPeak() { return std::max(peak.load(std::memory_order_relaxed), HeapCounted()); }
+void ResetHeapPeak() { peak.store(HeapCounted()); }
 
 }  // namespace qzbench
 

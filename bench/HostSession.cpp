@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 
-#include "os/LargePages.h"
-
 #include "QZConsts.h"
 #include "classlib/Registry.h"
 
@@ -46,10 +44,9 @@ const qzhost::MenuNode* HostSession::DirectoryMenu(const std::string& caption) {
 
 std::size_t HeapInUse() {
   // Large blocks (a vector of a million references, say) are mapped on their own, outside the
-  // arena: they count as well, and so do the large-page regions of the menus' big pools,
-  // mapped in whole (not only the part touched).
+  // arena: they count as well.
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd + os::LargeRegion::BytesMapped();
+  return info.uordblks + info.hblkhd;
 }
 
 }  // namespace qzbench

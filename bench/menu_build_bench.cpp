@@ -145,7 +145,7 @@ std::string BuildInProcess(const GeneratedTree& tree, const std::string& hivePat
   session.WriteDirectoryMenu(tree.root, kMenuCaption, kAllFileTypes);
   const int threadsBefore = ThreadsNow();
   const std::size_t heapWithoutMenus = HeapInUse();
-  const std::size_t heldBefore = MemoryHeld();
+  const std::size_t heldBefore = HeapCounted();
   bool refreshed = false;
   {
     ThreadSampler sampler;

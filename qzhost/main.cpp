@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/LargePages.h"
+#include "os/HeapMemory.h"
 #include "qzhost/frontend/FrontEnd.h"
 #include "qzhost/ide/Ide.h"
 #include "qzhost/output/Output.h"
